@@ -256,7 +256,6 @@ void ItemBaseRecord::ReadSpellBonuses(const char* cell) {
             entry->valueHigh = high ? static_cast<int16_t>(ParconAtoi(high)) : entry->valueLow;
             const char* weight = list->count > 2 ? list->items[2].Text() : nullptr;
             entry->weight = weight ? ParconAtoi(weight) : 100;
-            entry->magic = ItemMagicTable::FindByCode(entry->code);
             entry->head = entry.get();
             for (const auto& earlier : spellBonuses) {
                 if (earlier->code == entry->code) {
@@ -304,7 +303,8 @@ int ItemBaseRecord::RollSpellBonuses(int32_t out[3]) const {
         --k;
         const int32_t value = RandomInt(chosen->valueLow, chosen->valueHigh);
         const int32_t packed = static_cast<int32_t>((chosen->code & 0xFFFFFFu) | (static_cast<uint32_t>(value) << 24));
-        candidates.push_back({packed, chosen->magic ? static_cast<int64_t>(value) * chosen->magic->price : 0});
+        const ItemMagicEntry* magic = ItemMagicTable::FindByCode(chosen->code);
+        candidates.push_back({packed, magic ? static_cast<int64_t>(value) * magic->price : 0});
     }
     int written = 0;
     while (written < 3) {
@@ -445,6 +445,11 @@ void ItemGenerator::CreatePrototypes() {
 bool ItemGenerator::LoadTable(const char* path) { return Instance().Load(path); }
 
 bool ItemGenerator::Load(const char* path) {
+    // The prototypes point at records about to go (the key read twice, or again by a language's
+    // configuration): the next CreatePrototypes makes them again from the new table.
+    goldPrototype.reset();
+    medKitPrototype.reset();
+    manaKitPrototype.reset();
     baseRecords.clear();
     ClearChildren();
     TabTable table;

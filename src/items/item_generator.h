@@ -20,7 +20,6 @@ class ChunkWriter;
 class Item;
 class ParconCursor;
 class TabTable;
-struct ItemMagicEntry;
 struct ItemBaseRecord;
 
 // A pair of "reqDef": item types whose records without requirements take an attribute's minimum.
@@ -34,7 +33,8 @@ struct SpellBonusEntry {
     uint32_t code = 0;  // MakeTag4 of the spell's code
     int16_t valueLow = 0, valueHigh = 0;
     int32_t weight = 100;
-    const ItemMagicEntry* magic = nullptr;
+    // The item magic table's row is looked up by code at each roll: a second "spells" key replaces
+    // the table, and a row kept from the first would be freed.
     SpellBonusEntry* head = nullptr;  // the record's first entry with the same code
     int32_t codeWeight = 0;           // kept on the head: the weights of all entries of the code
     bool taken = false;               // kept on the head: scratch of a roll

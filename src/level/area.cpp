@@ -175,14 +175,16 @@ bool Area::DetachPos(AreaPos* pos) {
     if (!BinarySearch(attached.data, attached.count, pos, ComparePos, &index)) return false;
     attached.RemoveAt(index);
     if (pos->attachedTo == this) pos->attachedTo = nullptr;
-    if (pos->triangle && pos->triangle->owner == this) pos->triangle = nullptr;
+    pos->ForgetArea(this);
     return true;
 }
 
 void Area::DetachAllPos() {
+    // The triangles go next (a placed bridge deleted, the network rebuilt): a walker on them keeps
+    // neither its triangle nor a path over them.
     for (AreaPos* pos : attached) {
         if (pos->attachedTo == this) pos->attachedTo = nullptr;
-        if (pos->triangle && pos->triangle->owner == this) pos->triangle = nullptr;
+        pos->ForgetArea(this);
     }
     attached.count = 0;
 }

@@ -87,6 +87,10 @@ struct AreaPos {
     bool JumpAhead(int32_t n);
     bool GetPathEnd(Vec3* out) const;
     void SetRadius(float r) { radius = r; }
+    // Called before the area's triangles are freed: the triangle under the point is dropped when it
+    // is the area's, and the path when it leads over the area (the path is reset), so that no
+    // later step reads a freed triangle.
+    void ForgetArea(const Area* area);
 
 private:
     // With a mask, a triangle that shares no passage bit with it, unless its flags equal those of

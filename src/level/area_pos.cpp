@@ -1,5 +1,7 @@
 #include "level/area.h"
 
+#include <cstdint>
+
 namespace {
 
 // Direction from a to b, normalised unless they meet, and the distance between them (FastSqrt).
@@ -91,6 +93,23 @@ bool AreaPos::JumpAhead(int32_t n) {
         travelled = 0.0f;
     }
     return false;
+}
+
+void AreaPos::ForgetArea(const Area* area) {
+    // Told by address, not read: a triangle of the path may belong to an area gone before.
+    const auto begin = reinterpret_cast<uintptr_t>(area->triangles.data);
+    const auto end = reinterpret_cast<uintptr_t>(area->triangles.data + area->triangles.count);
+    const auto inArea = [begin, end](const AreaTriangle* t) {
+        const auto at = reinterpret_cast<uintptr_t>(t);
+        return at >= begin && at < end;
+    };
+    if (inArea(triangle)) triangle = nullptr;
+    if (!path) return;
+    for (int32_t i = 0; i < path->count; ++i)
+        if (inArea(path->points[i].triangle)) {
+            Reset();
+            return;
+        }
 }
 
 bool AreaPos::GetPathEnd(Vec3* out) const {

@@ -33,10 +33,11 @@ void NavigationMap::ClearNetwork() {
     walkablePick = NavWalkablePick{};
     root.Clear();
     DeleteCarriers();
-    // The area's own positions stay; only the network goes, and no position keeps a triangle of it.
+    // The area's own positions stay; only the network goes. None keeps a path (as a rebuild leaves
+    // them; a path of the map's walkers leads over the network or a bridge) or a triangle of it.
+    for (AreaPos* pos = area.positions; pos; pos = pos->next) pos->Reset();
     area.DetachAllPos();
-    for (AreaPos* pos = area.positions; pos; pos = pos->next)
-        if (pos->triangle && pos->triangle->owner == &area) pos->triangle = nullptr;
+    for (AreaPos* pos = area.positions; pos; pos = pos->next) pos->ForgetArea(&area);
     area.triangles.Clear();
     area.vertices.Clear();
     area.indexPairs.Clear();

@@ -335,9 +335,13 @@ TEST_F(ItemGeneratorTest, ConfigSectionInFileOrder) {
     std::unique_ptr<Item> kit(ItemGenerator::CreateMedKit());
     EXPECT_NE(kit, nullptr);
 
-    // A second section replaces the tree but keeps the prototypes it already has.
+    // A second section replaces the tree, and with it the prototypes, which pointed at its records:
+    // they are made anew from the records read again.
     ReadConfig("(properties data\\items\\t.txt)\n");
-    EXPECT_EQ(Generator().goldPrototype.get(), gold);
+    ASSERT_NE(Generator().goldPrototype, nullptr);
+    EXPECT_EQ(Generator().goldPrototype->baseRecord, ItemGenerator::FindBaseRecord("gold.item"));
+    ASSERT_NE(Generator().medKitPrototype, nullptr);
+    EXPECT_EQ(Generator().medKitPrototype->baseRecord, ItemGenerator::FindBaseRecord("kit.item"));
     ItemGenerator::Destroy();
     EXPECT_EQ(Generator().goldPrototype, nullptr);
     EXPECT_EQ(ItemGenerator::CreateGold(5), nullptr);

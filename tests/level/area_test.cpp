@@ -363,6 +363,31 @@ TEST(AreaPosWalk, PeekAndJumpAhead) {
     EXPECT_EQ(pos.PeekPoint(0), nullptr);
 }
 
+// A bridge (a placed model's walkable area) goes while a walker made by the ground crosses it: the
+// walker keeps neither the bridge's triangle nor its path over the bridge, which the next steps
+// (the walk, the look ahead, the hidden corners skipped) would read. A walker on the ground keeps
+// its path there.
+TEST(AreaPosWalk, AnAreaThatGoesTakesItselfOutOfTheWalkersPaths) {
+    Path over, along;  // the walkers' buffers outlive the areas, as an actor's outlives its walker
+    Grid ground = MakeGrid({"..."});
+    Grid bridge = MakeGrid({"..."});
+    FillPath(bridge, over.buffer, {4, 14, 24});
+    FillPath(ground, along.buffer, {4, 14, 24});
+    AreaPos* crossing = ground.area->CreatePos();
+    AreaPos* walking = ground.area->CreatePos();
+    crossing->StartPath(over[0], over.buffer);
+    bridge.area->AttachPos(crossing);
+    walking->StartPath(along[0], along.buffer);
+    ground.area->AttachPos(walking);
+    bridge.area.reset();
+    EXPECT_EQ(crossing->path, nullptr);
+    EXPECT_EQ(crossing->triangle, nullptr);
+    EXPECT_EQ(crossing->PeekPoint(1), nullptr);
+    EXPECT_FALSE(crossing->Advance(5.0f));
+    EXPECT_EQ(walking->path, along.buffer);
+    EXPECT_TRUE(walking->Advance(5.0f));
+}
+
 TEST(PathBuffer, CapacityIsAtLeastTwo) {
     for (int32_t asked : {-5, 0, 1, 2, 7}) {
         PathBuffer* b = PathBuffer::Create(asked);

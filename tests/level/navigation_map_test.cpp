@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,34 @@ TEST_F(NavigationMapTest, DamagedFilesAreRefusedNamingTheFile) {
     map().Rebuild(nullptr);
     EXPECT_FALSE(map().Read(File("missing.area").c_str()));
     EXPECT_EQ(map().QuadCount(), 4) << "a missing file leaves the map as it was";
+}
+
+// The network cleared for a navigation file that is refused leaves no walker of the map a path (over
+// the network, or a bridge it carried), nor a triangle of it to stand on, whether it stood on the
+// network or nowhere.
+TEST_F(NavigationMapTest, AClearedNetworkLeavesNoWalkerAPathOverIt) {
+    MakeTerrain(location, {".....", ".....", "....."});
+    map().Rebuild(nullptr);
+    const std::unique_ptr<PathBuffer, void (*)(PathBuffer*)> owned(PathBuffer::Create(4), &PathBuffer::Free);
+    PathBuffer* path = owned.get();
+    for (const float x : {10.0f, 35.0f}) {
+        NavQuad* quad = QuadAt(x, -10.0f);
+        ASSERT_NE(quad, nullptr);
+        path->Append(PathPoint{x, 0.5f, -10.0f, &map().area.triangles[quad->triangleA]});
+    }
+    AreaPos* standing = map().area.CreatePos();
+    AreaPos* loose = map().area.CreatePos();
+    for (AreaPos* pos : {standing, loose}) pos->StartPath(path->points[0], path);
+    map().area.AttachPos(standing);
+    std::ofstream(folder / "bad.area", std::ios::binary) << "damaged";
+    LogCapture log;
+    EXPECT_FALSE(map().Read(File("bad.area").c_str()));
+    ASSERT_EQ(map().area.triangles.count, 0);
+    for (AreaPos* pos : {standing, loose}) {
+        EXPECT_EQ(pos->path, nullptr);
+        EXPECT_EQ(pos->triangle, nullptr);
+        EXPECT_EQ(pos->PeekPoint(1), nullptr);
+    }
 }
 
 TEST_F(NavigationMapTest, ACellOfMoreThan255QuadsIsNotWritten) {

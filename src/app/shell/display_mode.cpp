@@ -12,6 +12,7 @@
 #include "app/shell/loading_screen.h"
 #include "app/draw/screen_capture.h"
 #include "app/view/screen.h"
+#include "app/shell/console.h"
 #include "app/shell/startup.h"
 #include "app/draw/font.h"
 #include "app/draw/light_manager.h"
@@ -38,6 +39,8 @@ bool stencilShadows = false;
 namespace {
 
 constexpr bool stencilRequested = true;  // a stencil buffer is asked for with every mode
+// The script function that draws on the loading screen of a mode change.
+constexpr const char* kLoadingDrawFunction = "C_DrawTextWait";
 bool cursorHiddenByDisplay = false;  // SetDisplayMode hid the mouse cursor
 
 // The texture binder's key after a mode set: source blend 2 (one), destination blend 1 (zero), blend
@@ -283,10 +286,26 @@ bool ChangeDisplayMode(int modeIndex, bool antialias, bool reload, RenderDriver*
     RenderDevice& d = *renderDevice;
     if (!driver) driver = d.driver;
     if (!driver) return false;
+    // The change calls scripts (the loading screen's drawing function, the location's and the
+    // session's notices): one that sets the mode again would start a change inside this one, which
+    // calls it again, until the stack runs out. A change asked for during a change is refused.
+    static bool changing = false;
+    if (changing) {
+        WarnOnConsole("", nullptr, 0,
+                      "SetDisplayMode while the display mode changes (from the loading screen's drawing function "
+                      "\"%s\", or a script the change calls) is refused: it would start the change again inside "
+                      "itself without end",
+                      kLoadingDrawFunction);
+        return false;
+    }
+    struct Changing {
+        Changing() { changing = true; }
+        ~Changing() { changing = false; }
+    } changingNow;
 
     if (presentParity) PresentFrame(!vsyncSwitch);
     if (textureManager.registry.count > 200)
-        ShowLoadingScreen("data\\bitmap\\load_screen", 2, "C_DrawTextWait", false);
+        ShowLoadingScreen("data\\bitmap\\load_screen", 2, kLoadingDrawFunction, false);
     if (waterBumpTexture) {
         waterBumpTexture->Release();
         waterBumpTexture = nullptr;

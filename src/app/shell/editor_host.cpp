@@ -101,6 +101,7 @@ void RunFileDialog(const EditorFileDialog& request, bool save, EditorFileDialogD
     auto* window = new GUIFileDialog(save ? GUIFileDialog::Mode::Save : GUIFileDialog::Mode::Open, request.title,
                                      request.filter, request.filterIndex, DialogRoots(save), StartFolder(request));
     window->owner = request.owner;
+    window->owned = request.owner != nullptr;
     if (save) window->extension = request.extension;
     window->finish = [window, bracket, request, done](bool confirmed, const std::string& path) mutable {
         if (confirmed) editorHost.dialogFolder = window->folder;
@@ -167,18 +168,6 @@ void EditorOpenFileDialog(const EditorFileDialog& dialog, EditorFileDialogDone d
 }
 void EditorSaveFileDialog(const EditorFileDialog& dialog, EditorFileDialogDone done) {
     RunFileDialog(dialog, true, std::move(done));
-}
-
-void EditorForgetFileDialogs(const void* owner) {
-    if (!owner) return;
-    // Open dialogs stay registered until they close, whether shown or put aside by the menu.
-    const std::vector<GUIWindow*> registered(guiManager.windows.begin(), guiManager.windows.end());
-    for (GUIWindow* window : registered) {
-        auto* dialog = dynamic_cast<GUIFileDialog*>(window);
-        if (!dialog || dialog->owner != owner) continue;
-        dialog->finish = nullptr;  // lets the bracket go; nobody is told
-        dialog->Close(false);
-    }
 }
 
 int EditorMessageBox(const char* text, const char* caption, unsigned flags) {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "foundation/containers/weak_ref.h"
+
 class DirectDraw7;
 class DirectDrawSurface7;
 struct DDPixelFormat;
@@ -52,8 +54,9 @@ struct EditorFileDialog {
     // On OK: the chosen file, an absolute path inside a data root or the user's folder (for a save,
     // the first data root or the user's folder), with the extension when one was asked for.
     std::string fileName;
-    // Whom the answer is for; EditorForgetFileDialogs(owner) closes the owner's dialogs unanswered.
-    const void* owner = nullptr;
+    // Whom the answer is for. Once it has gone (a location freed while its dialog is open), the
+    // dialog closes unanswered at its next pass, and done does not run.
+    WeakRef<const Referable> owner;
 };
 
 // Runs once when the dialog closes, after the bracket was left and the current folder restored:
@@ -67,8 +70,6 @@ using EditorFileDialogDone = std::function<void(bool confirmed, const EditorFile
 // The program's current folder is the same afterwards.
 void EditorOpenFileDialog(const EditorFileDialog& dialog, EditorFileDialogDone done);
 void EditorSaveFileDialog(const EditorFileDialog& dialog, EditorFileDialogDone done);
-// Closes the dialogs opened for owner without calling their done (the owner goes away).
-void EditorForgetFileDialogs(const void* owner);
 // Tests replace both dialogs: the double receives the request (save: the save dialog), fills the
 // file name and answers; done then runs at once.
 extern bool (*fileDialogOverride)(EditorFileDialog& dialog, bool save);

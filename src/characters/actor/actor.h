@@ -791,6 +791,9 @@ public:
     // argument is destroyed with the callback.
     void SetShieldHitCallback(ShieldHitFunction function, void* argument, ArgumentDeleter owned);
     void ClearShieldHitCallback();
+    // Calls the shield's answer to the attacker with the record held in this frame; false when the
+    // answer deleted this actor.
+    bool AnswerShieldHit(Actor* attacker);
     // The model effect of that name (Item::ApplyModelEffect on the actor's model) on each equipped
     // item whose type shares a bit with the mask.
     void ApplyEffectToArmour(const char* name, uint32_t typeMask);

@@ -434,9 +434,12 @@ bool Actor::StrikeHit(int32_t /*eventValue*/, float recoilStrength, int32_t reco
         const float damage = noDamage ? 0.0f : AttackDamage(targetActor);
         const uint32_t enemies = EnemyMask();
         const Vec3 from = position;
-        // A death among them may delete others at once (a hero's hologram): each is read only while
-        // it exists.
-        for (DynamicObject* object : DynamicObjectManager::KeptCopy(found))
+        // A death among them may delete others at once (a hero's hologram), this attacker too (a
+        // hologram whose hero dies): each is read only while it exists, and the whirl ends with the
+        // attacker.
+        const WeakRef<Actor> self = this;
+        for (DynamicObject* object : DynamicObjectManager::KeptCopy(found)) {
+            if (!self) break;
             if (object && (object->GetSide() & enemies))
                 DealDamage(object, DamageHit{.amount = damage,
                                              .from = &from,
@@ -447,6 +450,7 @@ bool Actor::StrikeHit(int32_t /*eventValue*/, float recoilStrength, int32_t reco
                                              .attackerLevel = CommanderLevel(),
                                              .attackValue = fightOff,
                                              .falloff = 0.0f});
+        }
         return true;
     }
 
@@ -483,14 +487,19 @@ bool Actor::StrikeHit(int32_t /*eventValue*/, float recoilStrength, int32_t reco
                 return false;
             }
             if (weapon && weapon->shots) {
+                const WeakRef<Actor> self = this;
                 FireShot(weapon->shots.get(), from, point, recoilStrength, recoilKind, noDamage);
-                if (weapon) weapon->UseShot();
+                if (!self) return true;
+                weapon->UseShot();
                 WearWeapon(targetActor);
                 return true;
             }
         }
         const float damage = noDamage ? 0.0f : AttackDamage(targetActor);
         const Vec3 from = position;
+        // The damage, and the hit skills' strikes (a shake wave's pushed creatures strike back), may
+        // kill and delete the target or this attacker at once: each is read only while it exists.
+        const WeakRef<Actor> self = this, struck = targetActor;
         DealDamage(target, DamageHit{.amount = damage,
                                      .from = &from,
                                      .attacker = this,
@@ -500,13 +509,18 @@ bool Actor::StrikeHit(int32_t /*eventValue*/, float recoilStrength, int32_t reco
                                      .attackerLevel = CommanderLevel(),
                                      .attackValue = fightOff,
                                      .falloff = 0.0f});
+        if (!self) return true;
         item->StartFxCall("DAMAGE", 1);
-        if (targetActor && !targetActor->IsDead()) {
+        if (struck && !struck->IsDead()) {
             HookedSkills(this, Skill::kHookHitLanded, this).Walk([&](Skill* skill) {
-                Skill::CallOnHitHook(skill, this, target, hitCounter);
+                if (!self || !struck) return false;
+                Skill::CallOnHitHook(skill, this, struck, hitCounter);
+                return true;
             });
-            if (Rolls(Attribute(kAttrStun, 0.0f))) targetActor->Stun(gameSession.stunTime);
+            if (!self) return true;
+            if (struck && Rolls(Attribute(kAttrStun, 0.0f))) struck->Stun(gameSession.stunTime);
         }
+        targetActor = struck;
     }
     if (weapon) weapon->UseShot();
     WearWeapon(targetActor);
@@ -577,6 +591,9 @@ void Actor::FireShot(const WeaponShots* shotEffects, const Vec3& from, const Vec
         if (!noDamage && victim) {
             Actor* hitActor = AsActor(victim);
             const Vec3 at = position;
+            // The damage, and the hit skills' strikes, may kill and delete the victim or this shooter
+            // at once: each is read only while it exists.
+            const WeakRef<Actor> self = this, struck = hitActor;
             // The distance factor lets the attack value fall off over the shot's length.
             DealDamage(victim, DamageHit{.amount = AttackDamage(hitActor),
                                          .from = &at,
@@ -587,11 +604,15 @@ void Actor::FireShot(const WeaponShots* shotEffects, const Vec3& from, const Vec
                                          .attackerLevel = CommanderLevel(),
                                          .attackValue = fightOff,
                                          .falloff = WeaponDistFactor()});
-            if (hitActor && !hitActor->IsDead()) {
+            if (struck && !struck->IsDead()) {
                 HookedSkills(this, Skill::kHookHitLanded, this).Walk([&](Skill* skill) {
-                    Skill::CallOnHitHook(skill, this, victim, hitCounter);
+                    if (!self || !struck) return false;
+                    Skill::CallOnHitHook(skill, this, struck, hitCounter);
+                    return true;
                 });
             }
+            // The shot's effects belong to this shooter's weapon.
+            if (!self) return;
         }
         if (effects && shotEffects) {
             effects->SpawnAttachments(shotEffects->fxs, from, &hitPoint, nullptr, nullptr, 0, nullptr);

@@ -171,8 +171,8 @@ float Actor::TakeDamage(const DamageHit& hit) {
             EndManaShield();
         }
         Actor* attackerActor = AsActor(attacker);
-        if (attackerActor && attackerActor != this && shieldHitCallback.function)
-            shieldHitCallback.function(this, attackerActor, shieldHitCallback.argument);
+        if (attackerActor && attackerActor != this && shieldHitCallback.function && !AnswerShieldHit(attackerActor))
+            return 0.0f;
     }
     WearArmour(attacker, damage);
     damage *= ArmourFactor();
@@ -415,9 +415,13 @@ bool Actor::Recoil(const Vec3& from, float distance, int32_t kind) {
 
 void Actor::PlayHitEvents(bool skipSounds) {
     if (IsDead() || !model) return;
-    ModelAnimation* animation = model->FindAnimation("hit", 0, 0, -1, -1);
-    if (!animation) return;
-    for (const AnimationEvent& event : animation->events) {
+    // An event's strike may get this actor deleted at once, and with it its model and the animation
+    // whose events are walked: the walk stops then, and finds the animation again after each event.
+    const WeakRef<Actor> self = this;
+    for (size_t i = 0; self && model; ++i) {
+        const ModelAnimation* animation = model->FindAnimation("hit", 0, 0, -1, -1);
+        if (!animation || i >= animation->events.size()) return;
+        const AnimationEvent& event = animation->events[i];
         if (skipSounds && event.type == kEventSound) continue;
         OnModelEvent(event.type, event.payload.get(), nullptr, event.ordinal);
     }

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/shell/frame_loop.h"
@@ -106,6 +107,20 @@ void Actor::ClearShieldHitCallback() {
     if (!shieldHitCallback.function) return;
     if (shieldHitCallback.deleter && shieldHitCallback.argument) shieldHitCallback.deleter(shieldHitCallback.argument);
     shieldHitCallback = ShieldHitCallback{};
+}
+
+bool Actor::AnswerShieldHit(Actor* attacker) {
+    // The answer may end the shield before it returns (a blow thrown back empties the mana, and
+    // EndManaShield frees the record), or delete this actor: the record is the call's until it
+    // returns, and goes back to the shield only when the same shield still stands.
+    ShieldHitCallback held = std::exchange(shieldHitCallback, ShieldHitCallback{});
+    const int32_t shield = manaShieldSpellId;
+    const WeakRef<Actor> self = this;
+    held.function(this, attacker, held.argument);
+    const bool stands = self && manaShieldRatio > 0.0f && manaShieldSpellId == shield && !shieldHitCallback.function;
+    if (stands) shieldHitCallback = held;
+    else if (held.deleter && held.argument) held.deleter(held.argument);
+    return self;
 }
 
 bool Actor::EndManaShield() {

@@ -102,7 +102,10 @@ void Actor::Update() {
 
 void Actor::Animate() {
     Update(true);
+    // An animation event's strike may get this actor deleted at once.
+    const WeakRef<Actor> self = this;
     DestructibleObject::Animate();
+    if (!self) return;
     UpdateScreenPoint();
     if (location && location->hero == this) UpdateScreenRect();
 }
@@ -454,8 +457,11 @@ void Actor::OnModelEvent(int32_t type, AnimationEventData* payload, void* argume
         StartFxCall("ATTACK", 1);
         if (extra) StartFxCall("EXTRA_HIT", 1);
         ++hitCounter;
+        // The strike may get this actor deleted at once (a blow thrown back, a hit skill's strikes).
+        const WeakRef<Actor> self = this;
         StrikeHit(attack ? static_cast<int32_t>(attack->multiplier) : 0,
                   static_cast<float>(attributeSums[kAttrRecoil]) * 30.0f, attack ? attack->recoilKind : 0);
+        if (!self) return;
         SetWeaponGlow(0);
         if (wieldedWeapon) {
             wieldedWeapon->ApplyModelEffect(model, "ATTACK");

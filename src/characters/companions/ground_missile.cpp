@@ -79,6 +79,12 @@ bool GroundMissile::ReadDefinition(ParconCursor& cursor) {
 
 NavigationMap* GroundMissile::Map() const { return location ? location->navigationMap : nullptr; }
 
+NavQuad* GroundMissile::Node(int32_t index) const {
+    NavigationMap* map = Map();
+    if (!map || !path || index < 0 || static_cast<size_t>(index) >= path->size()) return nullptr;
+    return map->QuadFromPackedId((*path)[static_cast<size_t>(index)]);
+}
+
 void GroundMissile::HeadFor(const Vec3& point) {
     targetPoint = point;
     const Vec3 toward = {point.x - position.x, point.y - position.y, point.z - position.z};
@@ -89,10 +95,12 @@ void GroundMissile::HeadFor(const Vec3& point) {
 
 bool GroundMissile::Start(std::unique_ptr<GroundMissilePath>& nodes) {
     if (!nodes || nodes->count < 2) return false;
-    path = std::move(nodes);
+    path.emplace();
+    for (const NavQuad* quad : *nodes) path->push_back(quad->PackedId());
     targetIndex = 1;
-    SetPosition((*path)[0]->centre);
-    HeadFor((*path)[1]->centre);
+    SetPosition((*nodes)[0]->centre);
+    HeadFor((*nodes)[1]->centre);
+    nodes.reset();
     trailFx.emplace();
     PlayAnimationSimple("fly", 0.1f, -1.0f, 1.0f);
     std::vector<FxAttachment*> fly;
@@ -132,10 +140,11 @@ bool GroundMissile::Move() {
 }
 
 bool GroundMissile::NextNode() {
-    if (!path || !location || targetIndex < 0 || targetIndex >= path->count - 1) return false;
-    NavQuad* passed = (*path)[targetIndex];
+    NavQuad* passed = location ? Node(targetIndex) : nullptr;
+    NavQuad* next = passed ? Node(targetIndex + 1) : nullptr;
+    if (!next) return false;
     ++targetIndex;
-    HeadFor((*path)[targetIndex]->centre);
+    HeadFor(next->centre);
 
     bool leaveTrail = true;
     if (hitCallback) {
@@ -188,9 +197,7 @@ void GroundMissile::Finish() {
 void GroundMissile::SaveState(ChunkWriter& writer) {
     DynamicObject::SaveState(writer);
     if (!location || !path) return;
-    std::vector<int32_t> ids;
-    for (NavQuad* quad : *path) ids.push_back(quad->PackedId());
-    writer.AddIntArray(static_cast<int>(ids.size()), "path", ids.data());
+    writer.AddIntArray(static_cast<int>(path->size()), "path", path->data());
     writer.AddInt("actI", targetIndex);
     if (hitCallback) {
         writer.BeginList("cbpr", 0);
@@ -199,7 +206,7 @@ void GroundMissile::SaveState(ChunkWriter& writer) {
     }
     if (NavigationMap* map = Map())
         if (NavZone* zone = map->FindZone(AreaKey())) {
-            ids.clear();
+            std::vector<int32_t> ids;
             for (NavQuad* quad : zone->quads) ids.push_back(quad->PackedId());
             writer.AddIntArray(static_cast<int>(ids.size()), "hitR", ids.data());
         }
@@ -220,16 +227,11 @@ void GroundMissile::LoadPath(ChunkReader& reader) {
     NavigationMap* map = Map();
     // Only a whole 'I' chunk is taken: its count then matches the bytes it holds.
     const int32_t* ids = reader.IntData();
-    if (!map || !ids || reader.elementSize != 4) return;
-    auto nodes = std::make_unique<GroundMissilePath>();
-    for (uint32_t i = 0; i < reader.valueCount; ++i) {
-        NavQuad* quad = map->QuadFromPackedId(ids[i]);
-        // A path with a node that is gone is dropped whole.
-        if (!quad) return;
-        nodes->Append(quad);
-    }
-    if (nodes->count == 0) return;
-    path = std::move(nodes);
+    if (!map || !ids || reader.elementSize != 4 || reader.valueCount == 0) return;
+    // A path with a node that is gone is dropped whole.
+    for (uint32_t i = 0; i < reader.valueCount; ++i)
+        if (!map->QuadFromPackedId(ids[i])) return;
+    path.emplace(ids, ids + reader.valueCount);
     // A loaded path always has a trail list, so that the area it leaves ends in time.
     trailFx.emplace();
 }
@@ -287,8 +289,8 @@ bool GroundMissile::LoadStateChunk(ChunkReader& reader) {
 void GroundMissile::AfterLoad() {
     DynamicObject::AfterLoad();
     if (!path) return;
-    targetIndex = std::clamp(targetIndex, 0, path->count - 1);
-    HeadFor((*path)[targetIndex]->centre);
+    targetIndex = std::clamp(targetIndex, 0, static_cast<int32_t>(path->size()) - 1);
+    if (NavQuad* node = Node(targetIndex)) HeadFor(node->centre);
 }
 
 GroundMissile* AsGroundMissile(GameObject* object) { return dynamic_cast<GroundMissile*>(object); }

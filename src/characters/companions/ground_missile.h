@@ -68,7 +68,10 @@ public:
     std::vector<EffectInstance*> TrailInstances() const;
 
     int32_t targetIndex = 1;  // "actI": the path node it heads for
-    std::unique_ptr<GroundMissilePath> path;  // "path"
+    // "path": the nodes' packed ids, each found again in the location's map when the missile comes
+    // to it. Kept as quads, a rebuild of the map (Shift+G) would leave them freed for the run and
+    // for a save; the nodes a rebuilt map lacks end the run.
+    std::optional<std::vector<int32_t>> path;
     std::unique_ptr<GroundMissileHit> hitCallback;  // "cbpr"
     Vec3 targetPoint = {0.0f, 0.0f, 0.0f};
     float speed = 300.0f;  // units per second
@@ -79,6 +82,8 @@ public:
 
 private:
     NavigationMap* Map() const;
+    // The path's node at index found in the map; none past the path or when the map lacks it.
+    NavQuad* Node(int32_t index) const;
     void HeadFor(const Vec3& point);
     void LoadPath(ChunkReader& reader);
     void LoadHitArea(ChunkReader& reader);

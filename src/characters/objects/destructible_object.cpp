@@ -59,13 +59,17 @@ void DestructibleObject::DeleteRules() {
 }
 
 void DestructibleObject::Animate() {
+    // An animation event's strike may get this object deleted at once.
+    const WeakRef<DestructibleObject> self = this;
     DynamicObject::Animate();
-    UpdateRemoval();
+    if (self) UpdateRemoval();
 }
 
 void DestructibleObject::AnimateOffScreen() {
+    // An animation event's strike may get this object deleted at once.
+    const WeakRef<DestructibleObject> self = this;
     DynamicObject::AnimateOffScreen();
-    UpdateRemoval();
+    if (self) UpdateRemoval();
 }
 
 GameObject* DestructibleObject::Clone() {

@@ -95,8 +95,9 @@ void DynamicObject::Animate() {
     const float seconds = static_cast<float>(frameTime);
     UpdateTimeScale(seconds);
     // The events of every node come with this object, the tree's owner: a held item's own events
-    // sound where its holder stands.
-    if (model) model->Update(timeScale * seconds, static_cast<DynamicObject*>(this));
+    // sound where its holder stands. An event's strike may get this object deleted at once.
+    const WeakRef<DynamicObject> self = this;
+    if (model && !model->Update(timeScale * seconds, static_cast<DynamicObject*>(this)) && !self) return;
     UpdateSounds();
     UpdateFx();
     UpdatePassFlags();
@@ -108,7 +109,8 @@ void DynamicObject::Animate() {
 void DynamicObject::AnimateOffScreen() {
     const float seconds = static_cast<float>(frameTime);
     UpdateTimeScale(seconds);
-    if (model) model->UpdateMixer(timeScale * seconds, static_cast<DynamicObject*>(this));
+    const WeakRef<DynamicObject> self = this;
+    if (model && !model->UpdateMixer(timeScale * seconds, static_cast<DynamicObject*>(this)) && !self) return;
     UpdateSounds();
     UpdateFx();
 }

@@ -180,8 +180,9 @@ int Explode(ActionParamList* in, ActionParamList*, Location* location, EventPoin
     std::vector<DynamicObject*> found;
     location->dynamicObjects->FindInRadius(at, radius, radius, TargetMask(GetParamInt(in, 5)), kExplosionStates,
                                            &found, nullptr);
-    for (DynamicObject* object : found) {
-        if (!(object->kindMask & kDestroyableBit)) continue;
+    // The hero's death deletes his hologram at once: each is read only while it exists.
+    for (DynamicObject* object : DynamicObjectManager::KeptCopy(found)) {
+        if (!object || !(object->kindMask & kDestroyableBit)) continue;
         auto* target = dynamic_cast<DestructibleObject*>(object);
         if (!target) continue;
         // The hero loses a share of its own maximum; everyone else takes the scaled damage.

@@ -77,7 +77,10 @@ protected:
 class BehaviourAction;
 
 // Referable: a behaviour list an event handed to an actor or a global slot keeps it as its owner,
-// and may outlive it (the location's events unloaded behind a gateway, or edited away).
+// and may outlive it (the location's events unloaded behind a gateway, or edited away). Listed
+// second, it is destroyed before the element part; that is safe because the destructor's body calls
+// nothing out (it deletes what it owns, and the cut-scene dialog lets go of the flags without a
+// script or a window's hide), so no reference is read while the event is half destroyed.
 class BehaviourEvent : public BehaviourElement, public Referable {
 public:
     BehaviourEvent() { kind = kEvent; }

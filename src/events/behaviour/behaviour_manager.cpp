@@ -134,6 +134,26 @@ void BehaviourManager::BreakCutscenes() {
 void BehaviourManager::RunEventById(int32_t id) {
     BehaviourEvent* event = FindCallableEvent(id);
     if (!event || IsDone(event)) return;
+    // An event that calls itself by id, or a ring of events that call one another (CallEvent, the
+    // start events of MoveTrnObject and PlayModelAnim, an else event), would recurse until the
+    // stack runs out: past kMaxEventCallDepth nested calls the call is not made, and the designer
+    // is told which event it was. Counted for the process, not in the manager, which a called
+    // event's script may free.
+    static int depth = 0;
+    if (depth >= kMaxEventCallDepth) {
+        if (std::find(loopsReported.begin(), loopsReported.end(), id) == loopsReported.end()) {
+            loopsReported.push_back(id);
+            WarnOnConsole("", nullptr, 0,
+                          "Event %d <%s> was called %d calls deep: it calls itself, or events that call it "
+                          "again; this call and the deeper ones are not made",
+                          id, event->name ? event->name->c_str() : "", kMaxEventCallDepth);
+        }
+        return;
+    }
+    struct Nested {
+        Nested() { ++depth; }
+        ~Nested() { --depth; }
+    } nested;
     StartEvent(event, true);
 }
 

@@ -33,7 +33,9 @@ public:
     // The player broke the cutscenes off: their break events start, the list empties and the
     // location leaves cutscene mode.
     void BreakCutscenes();
-    // Starts the callable event with that id unless it is done; an unknown id does nothing.
+    // Starts the callable event with that id unless it is done; an unknown id does nothing. A call
+    // nested deeper than kMaxEventCallDepth is refused and reported once per event.
+    static constexpr int kMaxEventCallDepth = 64;
     void RunEventById(int32_t id);
     // Ends what the callable event's actions started under a name; an unknown id does nothing.
     void StopEventById(int32_t id);
@@ -130,6 +132,8 @@ public:
     BehaviourIdentifierTable identifiers;
     // The location's own behaviour lists; their owner is the location (Start and ReadSave set it).
     GlobalBehaviours globalBehaviours;
+    // The events whose calls went too deep, told to the designer once each.
+    std::vector<int32_t> loopsReported;
 
 private:
     bool Blocked() const;

@@ -16,6 +16,9 @@ struct Flag {
     uint8_t value;
 };
 
+// Referable second is safe: the destructor's body only frees the flags, calling nothing out, and
+// the Referable part, destroyed before the array, makes every reference read null before the
+// flags' storage goes.
 class FlagSet : public DynArray<Flag*>, public Referable {
 public:
     FlagSet() = default;

@@ -1,6 +1,7 @@
 // The location's note list: registration by actors, lazy evaluation of dialogue availability.
 #include "events/dialogue/note_list.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "characters/actor/actor.h"
@@ -26,7 +27,6 @@ int32_t SearchByAddress(const DynArray<T>& array, const Key* key, const Key* (*k
     return low;
 }
 
-const Actor* ActorKey(Actor* actor) { return actor; }
 const Dialogue* EntryKey(NoteListEntry* entry) { return entry->dialogue; }
 
 // Available: nothing excludes it and everything it requires is set.
@@ -37,16 +37,13 @@ bool IsAvailable(const Dialogue* dialogue) {
 }  // namespace
 
 void NoteListEntry::AddActor(Actor* actor) {
-    bool found = false;
-    const int32_t index = SearchByAddress<Actor*, Actor>(actors, actor, ActorKey, &found);
-    if (!found) actors.Insert(index, &actor);
+    std::erase_if(actors, [](const WeakRef<Actor>& held) { return !held; });
+    if (actor && std::find(actors.begin(), actors.end(), actor) == actors.end()) actors.emplace_back(actor);
 }
 
 int32_t NoteListEntry::RemoveActor(Actor* actor) {
-    bool found = false;
-    const int32_t index = SearchByAddress<Actor*, Actor>(actors, actor, ActorKey, &found);
-    if (found) actors.RemoveAt(index);
-    return actors.count;
+    std::erase_if(actors, [actor](const WeakRef<Actor>& held) { return !held || held == actor; });
+    return static_cast<int32_t>(actors.size());
 }
 
 void NoteList::Init() {
@@ -117,7 +114,9 @@ void NoteList::RemoveFinished() {
         const uint8_t state = IsAvailable(dialogue) ? Dialogue::kAvailable : Dialogue::kNotAvailable;
         if (state == dialogue->state) continue;
         dialogue->state = state;
-        for (int32_t a = entry->actors.count; a-- > 0;) entry->actors[a]->SplitDialogues();
+        const std::vector<WeakRef<Actor>> told = entry->actors;
+        for (size_t a = told.size(); a-- > 0;)
+            if (Actor* actor = told[a]) actor->SplitDialogues();
     }
     dirty = 0;
 }

@@ -4,21 +4,25 @@
 // states and lets the affected actors re-sort their topics.
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/containers/dyn_array.h"
+#include "foundation/containers/weak_ref.h"
 
 class Actor;
 class Dialogue;
 
 class NoteListEntry {
 public:
-    // Inserted at its address-sorted place unless it is already there.
+    // Appended unless it is already there.
     void AddActor(Actor* actor);
     // The number of actors left (unchanged when the actor was not there).
     int32_t RemoveActor(Actor* actor);
 
     Dialogue* dialogue = nullptr;  // not owned
-    DynArray<Actor*> actors;       // ascending by address, no duplicates; not owned
+    // In the order they came, no duplicates. References: an actor deleted while registered (a
+    // summoned demon its spell deletes) reads null, and is passed by and dropped.
+    std::vector<WeakRef<Actor>> actors;
 };
 
 class NoteList {

@@ -205,11 +205,14 @@ bool FieldEffect::Tick(float t) {
     if (found.empty()) return true;
     FilterTargets(found);
     const float amount = t * damage;
-    DynamicObject* attacker = found.empty() ? nullptr : Attacker();
-    auto* hero = dynamic_cast<DynamicObject*>(location->hero);
-    for (size_t i = found.size(); i-- > 0;) {
-        DynamicObject* object = found[i];
-        if (!(object->kindMask & DynamicObject::kKindToDestroy) || !OwnsPoint(object->position)) continue;
+    // A death among them may delete others at once (a hero's hologram, an attacker's): each is read
+    // only while it exists.
+    const std::vector<WeakRef<DynamicObject>> struck = DynamicObjectManager::KeptCopy(found);
+    const WeakRef<DynamicObject> attacker = found.empty() ? nullptr : Attacker();
+    const WeakRef<DynamicObject> hero = dynamic_cast<DynamicObject*>(location->hero);
+    for (size_t i = struck.size(); i-- > 0;) {
+        DynamicObject* object = struck[i];
+        if (!object || !(object->kindMask & DynamicObject::kKindToDestroy) || !OwnsPoint(object->position)) continue;
         Actor* actor = (object->kindMask & DynamicObject::kKindActor) ? AsActor(object) : nullptr;
         if (actor && !actor->StatusRunning()) ApplyStatus(actor);
         if (healPercent > 0.0f) {

@@ -456,11 +456,19 @@ void GUIFileDialog::Close(bool confirmed, const std::string& path) {
     finished = true;
     Finish done = std::move(finish);
     finish = nullptr;
+    // The bracket that the finish function holds goes with it; nobody is told.
+    if (OwnerGone()) done = nullptr;
     if (visible) guiManager.ShowWindow(this, false, 0, true);
     if (done) done(confirmed, path);
 }
 
 bool GUIFileDialog::HandleInput(bool mouseAllowed, bool keyboardAllowed) {
+    // The owner went while the dialog was open; its destructor left the dialog alone, as hiding a
+    // window there would run scripts over an object half destroyed.
+    if (OwnerGone()) {
+        Close(false);
+        return true;
+    }
     if (keyboardAllowed) {
         // The dialog's own keys, before the widgets: the box and the list would take Enter too.
         if (keyboard.WasPressed(KeyEscape)) {

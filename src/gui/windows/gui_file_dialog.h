@@ -68,8 +68,13 @@ public:
     // Whether the absolute, normalised path lies inside one of the roots, links followed.
     bool InsideRoots(const std::string& path) const;
 
+    // Whether the owner has gone since the dialog opened: the dialog then closes at its next pass,
+    // and the finish function is let go without a call (its answer was for the owner).
+    bool OwnerGone() const { return owned && !owner; }
+
     Finish finish;
-    const void* owner = nullptr;  // whom the answer is for (see EditorForgetFileDialogs)
+    WeakRef<const Referable> owner;  // whom the answer is for
+    bool owned = false;              // an owner was given
     Mode mode = Mode::Open;
     // A save dialog's extension (without the dot): a chosen file name takes it (SetExtension) before
     // the dialog judges the name. Empty: names are taken as typed.

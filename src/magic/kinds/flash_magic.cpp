@@ -81,9 +81,11 @@ bool FlashMagic::Execute(Actor* caster, GameObject* /*target*/, const Vec3* /*po
     RefreshActionFlags(*this);
     const float radius = currentRange = damageRange.ValueAt(CastLevel(*this));
     for (const SweepVictim& victim : SweepEnemies(*this, caster, caster->position, radius, true)) {
+        Actor* actor = victim.actor;
+        if (!actor) continue;
         const float t = RandomWhole(0.15f, 0.55f) * victim.scale;
-        victim.actor->KeepAttackDistance(caster, radius * 1.2f * victim.scale, t, false, 0);
-        AiController* ai = victim.actor->aiController;
+        actor->KeepAttackDistance(caster, radius * 1.2f * victim.scale, t, false, 0);
+        AiController* ai = actor->aiController;
         if (!ai) continue;
         const float stun = victim.scale * ai->offTime;
         if (RandomWhole(1.0f, 1.6f) + t >= stun) ai->offTime = RandomWhole(1.0f, 1.6f) + t;
@@ -152,8 +154,9 @@ bool IceFlashMagic::Execute(Actor* caster, GameObject* /*target*/, const Vec3* p
     }
     const float away = awayDistance.ValueAt(level);
     for (const SweepVictim& victim : SweepEnemies(*this, caster, *point, currentRange, true)) {
-        if ((victim.actor->kindMask & kSideHero) || away == 0.0f || victim.actor->IsDead()) continue;
-        DriveAwayAndStun(victim.actor, *point, away * victim.scale, awayTime.ValueAt(level) * victim.scale);
+        Actor* actor = victim.actor;
+        if (!actor || (actor->kindMask & kSideHero) || away == 0.0f || actor->IsDead()) continue;
+        DriveAwayAndStun(actor, *point, away * victim.scale, awayTime.ValueAt(level) * victim.scale);
     }
     StartFlashEffects(caster, fxsFlash, currentRange);
     return true;
@@ -307,6 +310,7 @@ bool CallMagic::Execute(Actor* caster, GameObject* /*target*/, const Vec3* point
     float maxTime = 0.5f;
     for (const SweepVictim& victim : SweepEnemies(*this, caster, *point, currentRange, true)) {
         Actor* called = victim.actor;
+        if (!called) continue;
         // A creature that cannot walk would make the time endless and stun it for good: it stands
         // stunned for the random part alone.
         const float walkSpeed = called->moveSpeeds[0];

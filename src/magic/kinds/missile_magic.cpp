@@ -52,9 +52,10 @@ std::vector<FxAttachment*> MissileRecordFxList(const FxAttachmentList& list) {
 
 // The creatures of the search mask around the centre, the last found first. A mask with no kind bit
 // left (a hit without an owner or a generator missile) takes every creature, as any search with 0.
-std::vector<Actor*> MissileHitEnemies(Location* location, const Vec3& centre, float radius, float height, uint32_t mask,
-                                  Actor* owner) {
-    std::vector<Actor*> out;
+// References: the hit's callers act on each in turn.
+std::vector<WeakRef<Actor>> MissileHitEnemies(Location* location, const Vec3& centre, float radius, float height,
+                                              uint32_t mask, Actor* owner) {
+    std::vector<WeakRef<Actor>> out;
     if (!location || !location->dynamicObjects) return out;
     std::vector<DynamicObject*> found;
     location->dynamicObjects->FindInRadius(centre, radius, height, mask & kSweepKindMask, kSweepStateMask, &found,
@@ -429,7 +430,7 @@ void OnMagicMissileHit(Actor* owner, Actor* hit, const Vec3& point, MagicCallbac
 
     if (struckAlive()) {
         for (Actor* q : MissileHitEnemies(hit->location, hit->position, record->damageRange, 100.0f, mask, owner)) {
-            if (q->HasImmunity(immunity)) continue;
+            if (!q || q->HasImmunity(immunity)) continue;
             float t = 1.0f;
             const float f = VictimFactor(q, owner, element, &t);
             if (f == 0.0f || q->IsDead()) continue;
@@ -455,7 +456,7 @@ void OnMagicMissileHit(Actor* owner, Actor* hit, const Vec3& point, MagicCallbac
         const Vec3 centre = onObject ? hit->position : point;
         const float range = record->awayRange;
         for (Actor* q : MissileHitEnemies(where, centre, range, range, mask, owner)) {
-            if (q->HasImmunity(immunity)) continue;
+            if (!q || q->HasImmunity(immunity)) continue;
             float t = 1.0f;
             const float f = VictimFactor(q, owner, element, &t);
             if (f == 0.0f || record->awayDistance == 0.0f || q->IsDead() || (onObject && q == hit)) continue;

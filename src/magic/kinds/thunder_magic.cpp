@@ -113,8 +113,9 @@ bool ThunderMagic::Execute(Actor* caster, GameObject* target, const Vec3* point)
         if (!point) return true;
         const Vec3 casterPosition = caster->position;
         for (const SweepVictim& v : SweepEnemies(*this, caster, *point, radius, false))
-            StrikeVictim(caster, v.actor, v.factor, target,
-                         Strike{amount * v.factor, *point, &casterPosition, casterPosition, v.scale, false});
+            if (Actor* victim = v.actor)
+                StrikeVictim(caster, victim, v.factor, target,
+                             Strike{amount * v.factor, *point, &casterPosition, casterPosition, v.scale, false});
         return true;
     }
 
@@ -135,13 +136,16 @@ bool ThunderMagic::Execute(Actor* caster, GameObject* target, const Vec3* point)
         const std::vector<SweepVictim> chain = SweepEnemies(*this, caster, centre, radius, false);
         for (size_t k = 0; k < chain.size(); ++k) {
             Actor* victim = chain[k].actor;
+            if (!victim) continue;
             victim->PlayIdle(0.2f, true);
             Vec3 here;
             ActorTargetPoint(victim, here);
             if (k + 1 < chain.size()) {
-                Vec3 next;
-                ActorTargetPoint(chain[k + 1].actor, next);
-                Bolt(caster, here, next);
+                if (Actor* following = chain[k + 1].actor) {
+                    Vec3 next;
+                    ActorTargetPoint(following, next);
+                    Bolt(caster, here, next);
+                }
             } else {
                 Bolt(caster, centre, here);
             }
@@ -154,7 +158,8 @@ bool ThunderMagic::Execute(Actor* caster, GameObject* target, const Vec3* point)
     if (!point) return true;
     Bolt(caster, from, *point);
     for (const SweepVictim& v : SweepEnemies(*this, caster, *point, radius, false))
-        StrikeVictim(caster, v.actor, v.factor, target, Strike{amount * v.factor, *point, point, *point, v.scale, false});
+        if (Actor* victim = v.actor)
+            StrikeVictim(caster, victim, v.factor, target, Strike{amount * v.factor, *point, point, *point, v.scale, false});
     return true;
 }
 

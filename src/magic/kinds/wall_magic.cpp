@@ -258,10 +258,12 @@ bool WallMagic::Execute(Actor* caster, GameObject* /*target*/, const Vec3* point
     if (range != 0.0f) {
         const float distance = awayDistance.ValueAt(level);
         for (const SweepVictim& victim : SweepEnemies(*this, caster, *point, range, true)) {
-            StartKindEffects(victim.actor, fxs, 0);
-            if (layer) victim.actor->StartModelEffect(layer->c_str(), lifeValue * victim.scale);
-            if (victim.actor->IsDead() || distance == 0.0f) continue;
-            DriveAwayAndStun(victim.actor, *point, distance * victim.scale, awayTime.ValueAt(level) * victim.scale);
+            Actor* actor = victim.actor;
+            if (!actor) continue;
+            StartKindEffects(actor, fxs, 0);
+            if (layer) actor->StartModelEffect(layer->c_str(), lifeValue * victim.scale);
+            if (actor->IsDead() || distance == 0.0f) continue;
+            DriveAwayAndStun(actor, *point, distance * victim.scale, awayTime.ValueAt(level) * victim.scale);
         }
     }
     return true;

@@ -272,20 +272,24 @@ bool Missile::FollowFlight() {
         hitPoint = point;
     }
     if (result != kNothing) {
-        Actor* owner = ownerId != 0 && (victim || hitCallback) ? FindOwner() : nullptr;
+        // The damage, and a hit skill's strikes, may kill and delete the victim or the owner at once
+        // (a hologram, a summoned helper): each is read only while it exists.
+        const WeakRef<Actor> owner = ownerId != 0 && (victim || hitCallback) ? FindOwner() : nullptr;
+        const WeakRef<DynamicObject> struck = victim;
         int32_t blocked = 0;
         if (victim) {
+            // Passed by before the hit: a victim deleted by it would leave its address to another.
+            Exclude(victim, victimIndex);
             // A victim is hit even when a static object lies nearer on the stretch.
             if (damage != 0.0f) DamageVictim(victim, damage, owner, &blocked, FlownDistance());
-            if (damage != 0.0f && !blocked && skillCount > 0 && owner && AsActor(victim)) {
+            if (damage != 0.0f && !blocked && skillCount > 0) {
                 for (int i = skillCount; i-- > 0;)
-                    if (Skill* skill = owner->FindSkill(skillIds[i]))
-                        Skill::CallOnHitHook(skill, owner, victim, owner->hitCounter);
+                    if (Skill* skill = owner && AsActor(struck) ? owner->FindSkill(skillIds[i]) : nullptr)
+                        Skill::CallOnHitHook(skill, owner, struck, owner->hitCounter);
             }
-            Exclude(victim, victimIndex);
             if (!blocked) {
                 StartEffects(fxHit);
-                if (!layerName.empty()) victim->StartModelEffect(layerName.c_str(), layerTime);
+                if (!layerName.empty() && struck) struck->StartModelEffect(layerName.c_str(), layerTime);
                 --puncture;
             }
         } else {
@@ -295,7 +299,7 @@ bool Missile::FollowFlight() {
             puncture = 0;
         }
         if (!blocked) {
-            if (hitCallback) hitCallback(owner, AsActor(victim), position, hitParameter);
+            if (hitCallback) hitCallback(owner, AsActor(struck), position, hitParameter);
             if (puncture < 1) Stop();
         }
     }
@@ -319,11 +323,14 @@ bool Missile::StreakStep() {
                                                      found, kStreakObjects, p, b, streakRadius, targetMask, &excluded)
                                                : 0;
     if (count > 0) {
-        Actor* owner = FindOwner();
+        // A death among them may delete others at once (a hero's hologram), and the owner with them:
+        // each is read only while it exists.
+        const std::vector<WeakRef<DynamicObject>> struck(found, found + count);
+        const WeakRef<Actor> owner = FindOwner();
         const float stepDamage = damage * static_cast<float>(frameTime);
         for (int i = count; i-- > 0;) {
-            if (stepDamage != 0.0f) DamageVictim(found[i], stepDamage, owner, nullptr, swept);
-            if (Actor* actor = AsActor(found[i]); actor && hitCallback) hitCallback(owner, actor, b, hitParameter);
+            if (stepDamage != 0.0f && struck[i]) DamageVictim(struck[i], stepDamage, owner, nullptr, swept);
+            if (Actor* actor = AsActor(struck[i]); actor && hitCallback) hitCallback(owner, actor, b, hitParameter);
         }
     }
     if (streakStops) {
@@ -364,9 +371,9 @@ void Missile::Stop() {
         std::vector<DynamicObject*> found;
         location->dynamicObjects->FindInRadius(position, r, std::min(r, 50.0f), targetMask, kAreaStates, &found,
                                                nullptr, nullptr, true);
-        Actor* owner = FindOwner();
-        // A death among them may delete others at once (a hero's hologram): each is read only while
-        // it exists.
+        // A death among them may delete others at once (a hero's hologram), and the owner with them:
+        // each is read only while it exists.
+        const WeakRef<Actor> owner = FindOwner();
         const std::vector<WeakRef<DynamicObject>> struck = DynamicObjectManager::KeptCopy(found);
         for (size_t i = struck.size(); i-- > 0;) {
             DynamicObject* object = struck[i];

@@ -194,16 +194,20 @@ void ShakeLogic::OnHitLanded(Actor* attacker, DynamicObject* victim, int32_t hit
         attacker->position, At(*this, range) + attacker->GetRadius(), kSearchHeight,
         attacker->EnemyMask() & kSearchSides, DynamicObject::kLivingActionStates, &found, victim);
     const float probabilityNow = At(*this, probability), strength = At(*this, dist);
+    // A pushed creature's hit animation may strike, and a death may delete others of them at once (a
+    // hero's hologram or summoned helper), or the attacker: each is read only while it exists.
+    const std::vector<WeakRef<DynamicObject>> around = DynamicObjectManager::KeptCopy(found);
+    const WeakRef<Actor> pusher = attacker;
     bool pushed = false;
-    for (size_t i = found.size(); i-- > 0;) {
-        Actor* actor = AsActor(found[i]);
-        if (!actor || actor == attacker || !(actor->animationBits & kRecoilAnimations)) continue;
+    for (size_t i = around.size(); i-- > 0 && pusher;) {
+        Actor* actor = AsActor(around[i]);
+        if (!actor || actor == pusher || !(actor->animationBits & kRecoilAnimations)) continue;
         if (RandomWhole(0.0f, 1.0f) > probabilityNow) continue;
-        actor->Recoil(attacker->position, strength * RandomWhole(0.7f, 1.3f), 2);
+        actor->Recoil(pusher->position, strength * RandomWhole(0.7f, 1.3f), 2);
         actor->PlayHitEvents(false);
         pushed = true;
     }
-    if (pushed) StartEffects(attacker, fxShake, nullptr);
+    if (pushed && pusher) StartEffects(pusher, fxShake, nullptr);
 }
 
 // --- PunctureLogic ---

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/containers/weak_ref.h"
 #include "foundation/math/vector.h"
 #include "fx/core/fx_attachment.h"
 
@@ -17,9 +18,10 @@ class MagicEffect;
 constexpr uint32_t kSweepKindMask = 0x4FFD0010u;
 constexpr uint32_t kSweepStateMask = 0xFEECFF3Fu;
 
-// A creature the sweep found, with its resistance factor (0: resists fully) and effect scale.
+// A creature the sweep found, with its resistance factor (0: resists fully) and effect scale. Kept as
+// a reference: the sweep's callers strike each in turn, and a strike that kills may delete another.
 struct SweepVictim {
-    Actor* actor = nullptr;
+    WeakRef<Actor> actor;
     float factor = 1.0f;
     float scale = 1.0f;
 };

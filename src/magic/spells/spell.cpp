@@ -68,13 +68,12 @@ uint8_t MagicSchoolFromName(const char* word) {
 Spell::Spell() = default;
 
 Spell::~Spell() {
-    // Refilling the open book here could list this spell, or spells of a book being freed, again:
-    // the book forgets its spells and closes instead.
-    if (window) {
-        GUIMagic* shown = window;
-        shown->ForgetSpells();
-        guiManager.ShowWindow(shown, false, 0, false);
-    }
+    // The effect going with the spell may call out (a summoning deletes its creature): nothing reads
+    // the spell meanwhile.
+    DropReferences();
+    // Hiding the open book here would run its scripts inside the owner's destructor or loop, over
+    // an actor or item half freed. The book only lets the spell go, and closes at its next pass.
+    if (window) window->ForgetSpell(this);
 }
 
 Spell* Spell::CreateFromFile(const char* path) {
@@ -273,8 +272,8 @@ void Spell::CopyFrom(const Spell& other) {
     pathTextures.CopyFrom(other.pathTextures);
     indicatorXZTextures.CopyFrom(other.indicatorXZTextures);
     indicatorYTextures.CopyFrom(other.indicatorYTextures);
-    itemMagic = other.itemMagic;
-    if (itemMagic) LinkItemMagic(false);
+    itemMagicLinked = other.itemMagicLinked;
+    LinkItemMagic(false);
 }
 
 void Spell::UpdateIcon() {
@@ -326,12 +325,11 @@ void Spell::SetParameter(uint32_t tag, const LevelScaledValue* value) {
 }
 
 void Spell::LinkItemMagic(bool lookUp) {
-    if (!itemMagic) {
-        if (!lookUp || name.empty()) return;
-        itemMagic = ItemMagicTable::Find(name.c_str());
-        if (!itemMagic) return;
-    }
-    itemMagic->ApplyToSpell(this);
+    if (!itemMagicLinked && !lookUp) return;
+    const ItemMagicEntry* entry = name.empty() ? nullptr : ItemMagicTable::Find(name.c_str());
+    if (!entry) return;
+    itemMagicLinked = true;
+    entry->ApplyToSpell(this);
 }
 
 void Spell::SetFixedDamage(float first, float second) {

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,6 @@ class Location;
 class ModelEffectDefinition;
 class NavigationMap;
 struct Chunk;
-struct ItemMagicEntry;
 
 // Spell::form.
 enum : uint8_t { kSpellForm = 1, kScrollForm = 2, kDemonForm = 3 };
@@ -101,6 +101,9 @@ public:
     // The cast's visual effects on the caster, the target, the point and the weapon.
     void StartCastFx(Actor* caster, GameObject* target, const Vec3* point);
     void CancelPendingCast();
+    // The pending path's quads found in the map; none without a pending path, or when the map lacks
+    // one of them.
+    std::unique_ptr<SpellPath> PendingQuads(const NavigationMap* map) const;
     // "file", then the pending cast and the levels; nothing without a file name.
     void WriteSave(ChunkWriter& writer) const;
     // A spell loaded from the saved list's first text (a safe game path only) with its pending cast;
@@ -195,12 +198,17 @@ public:
     ModelEffectDefinition* layerOwner = nullptr;   // not owned
     ModelEffectDefinition* layerObject = nullptr;
     std::unique_ptr<MagicEffect> effect;
-    ItemMagicEntry* itemMagic = nullptr;  // not owned
+    // Linked to the item magic table's row of its name, which is looked up at each use: a second
+    // "spells" key replaces the table, and a row kept from the first would be freed.
+    bool itemMagicLinked = false;
     Item* ownerItem = nullptr;            // the magic item carrying the spell; not owned
     GUIMagic* window = nullptr;           // the magic book listing it; not owned
     int32_t pendingTargetId = -1;
     Vec3 pendingPoint = {0.0f, 0.0f, 0.0f};  // every save writes it, pending cast or not
-    std::unique_ptr<SpellPath> pendingPath;  // none, or the path of a pending path cast
+    // None, or the path of a pending path cast: its quads by their packed ids, found again in the
+    // caster's navigation map when the cast goes on. Kept as quads, a gateway's unload or a rebuild
+    // of the map (Shift+G) would leave them freed for the cast and for a save.
+    std::optional<std::vector<int32_t>> pendingPath;
     int8_t level = 1;
     int8_t maxLevel = 10;
     int8_t castLevel = 1;

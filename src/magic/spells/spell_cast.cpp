@@ -139,16 +139,13 @@ bool Spell::Cast(Actor* caster, GameObject* target, const Vec3* point1, const Ve
     if (!CheckTarget(caster, target, point1, point2, path, point, castTarget, castPath, 0, nullptr)) return false;
 
     if (castPath) {
-        auto copy = std::make_unique<SpellPath>();
-        copy->Resize(castPath->count);
-        for (int32_t i = 0; i < castPath->count; ++i) (*copy)[i] = (*castPath)[i];
-        pendingPath = std::move(copy);
+        pendingPath.emplace();
+        for (const NavQuad* quad : *castPath) pendingPath->push_back(quad->PackedId());
     } else {
         pendingPath.reset();
     }
 
-    const uint8_t result = castPath ? effect->CastOnPath(caster, pendingPath.get())
-                                    : effect->Cast(caster, castTarget, &point);
+    const uint8_t result = castPath ? effect->CastOnPath(caster, castPath) : effect->Cast(caster, castTarget, &point);
     if (result == kCastRefused) return false;
 
     if (result & (kCastAnimMagic | kCastAnimFire | kCastAnimGround)) {
@@ -191,7 +188,17 @@ bool Spell::ContinueCast(Actor* caster) {
             return false;
         }
     }
-    const bool done = pendingPath ? effect->ExecuteOnPath(caster, pendingPath) : effect->Execute(caster, target, &pendingPoint);
+    bool done = false;
+    if (pendingPath) {
+        std::unique_ptr<SpellPath> path = PendingQuads(caster->location ? caster->location->navigationMap : nullptr);
+        if (!path) {
+            CancelPendingCast();
+            return false;
+        }
+        done = effect->ExecuteOnPath(caster, path);
+    } else {
+        done = effect->Execute(caster, target, &pendingPoint);
+    }
     if (done) {
         pendingPath.reset();
         pendingTargetId = -1;
@@ -199,6 +206,17 @@ bool Spell::ContinueCast(Actor* caster) {
     }
     StartCastFx(caster, target, &pendingPoint);
     return done;
+}
+
+std::unique_ptr<SpellPath> Spell::PendingQuads(const NavigationMap* map) const {
+    if (!pendingPath || !map) return nullptr;
+    auto path = std::make_unique<SpellPath>();
+    for (int32_t id : *pendingPath) {
+        NavQuad* quad = map->QuadFromPackedId(id);
+        if (!quad) return nullptr;
+        path->Append(quad);
+    }
+    return path;
 }
 
 void Spell::CancelPendingCast() {
@@ -250,11 +268,8 @@ void Spell::WriteSave(ChunkWriter& writer) const {
     if (pendingTargetId >= 0) writer.AddInt("rObj", pendingTargetId);
     const float point[3] = {pendingPoint.x, pendingPoint.y, pendingPoint.z};
     writer.AddVec3("rPos", point);
-    if (pendingPath && pendingPath->count > 0) {
-        std::vector<int32_t> ids;
-        for (NavQuad* quad : *pendingPath) ids.push_back(quad->PackedId());
-        writer.AddIntArray(static_cast<int>(ids.size()), "rPat", ids.data());
-    }
+    if (pendingPath && !pendingPath->empty())
+        writer.AddIntArray(static_cast<int>(pendingPath->size()), "rPat", pendingPath->data());
     if (level != 1 || castLevel != 1) {
         const char levels[2] = {static_cast<char>(level), static_cast<char>(castLevel)};
         writer.AddCharArray(2, "lvl", levels);
@@ -289,16 +304,9 @@ void Spell::ReadSave(ChunkReader& reader, const NavigationMap* map) {
             const int32_t* ids = reader.IntData();
             pendingPath.reset();
             if (!ids || reader.elementSize != 4) continue;
-            auto restored = std::make_unique<SpellPath>();
-            for (uint32_t i = 0; i < reader.valueCount; ++i) {
-                NavQuad* quad = map->QuadFromPackedId(ids[i]);
-                if (!quad) {
-                    restored.reset();
-                    break;
-                }
-                restored->Append(quad);
-            }
-            pendingPath = std::move(restored);
+            pendingPath.emplace(ids, ids + reader.valueCount);
+            // A path with a quad the map does not have is dropped whole.
+            if (!PendingQuads(map)) pendingPath.reset();
         }
     }
 }

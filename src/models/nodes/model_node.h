@@ -121,11 +121,12 @@ public:
 
     // Per frame (model_node_update.cpp). Texture animations, the pose, the owner's model-change
     // flags, a finished cycle's flagged effects, the animation events and the model effects, then
-    // the children. The event argument goes back to the owner with each event.
-    void Update(float dt, void* eventArgument);
+    // the children. The event argument goes back to the owner with each event. False when an event
+    // deleted an owner in the tree: the update stopped there, and this node may be gone.
+    bool Update(float dt, void* eventArgument);
     // The same with the mixer only: no texture animations, no flags, no new current effect.
-    void UpdateMixer(float dt, void* eventArgument);
-    void ProcessAnimationEvents(void* eventArgument);
+    bool UpdateMixer(float dt, void* eventArgument);
+    bool ProcessAnimationEvents(void* eventArgument);
     // False without a texture animation set or a named animation of that name.
     bool StartTextureAnimation(const char* name);
     // Plays the animation found by name and tags on track 0 and, depth levels down, on the children

@@ -16,7 +16,7 @@ DynamicObject* AsDynamicObject(GameObject* owner) {
 
 }  // namespace
 
-void ModelNode::Update(float dt, void* eventArgument) {
+bool ModelNode::Update(float dt, void* eventArgument) {
     if (textureAnimations) textureAnimations->Update(dt);
     const int result = instance ? instance->Update(dt) : 0;
     if (result != 0 && owner) {
@@ -25,27 +25,35 @@ void ModelNode::Update(float dt, void* eventArgument) {
             // Effects that last one cycle end before the next cycle's events start new ones.
             if (result == 2) object->StopFlaggedFx();
         }
-        ProcessAnimationEvents(eventArgument);
+        if (!ProcessAnimationEvents(eventArgument)) return false;
     }
     UpdateModelEffects(true);
-    for (ModelNode* child : children) child->Update(dt, eventArgument);
+    for (ModelNode* child : children)
+        if (!child->Update(dt, eventArgument)) return false;
+    return true;
 }
 
-void ModelNode::UpdateMixer(float dt, void* eventArgument) {
+bool ModelNode::UpdateMixer(float dt, void* eventArgument) {
     const int result = instance ? instance->UpdateMixer(dt) : 0;
     if (result != 0 && owner) {
         if (result == 2) {
             if (DynamicObject* object = AsDynamicObject(owner)) object->StopFlaggedFx();
         }
-        ProcessAnimationEvents(eventArgument);
+        if (!ProcessAnimationEvents(eventArgument)) return false;
     }
     UpdateModelEffects(false);
-    for (ModelNode* child : children) child->UpdateMixer(dt, eventArgument);
+    for (ModelNode* child : children)
+        if (!child->UpdateMixer(dt, eventArgument)) return false;
+    return true;
 }
 
-void ModelNode::ProcessAnimationEvents(void* eventArgument) {
-    if (!instance) return;
+bool ModelNode::ProcessAnimationEvents(void* eventArgument) {
+    if (!instance) return true;
     DynamicObject* object = AsDynamicObject(owner);
+    // An event may get this node's owner or the tree's owner deleted at once (a strike whose kill
+    // deletes the striker), and this node with it: the walk stops then and reads nothing more of it.
+    GameObject* const rootOwner = GetRootOwner();
+    const WeakRef<GameObject> kept = owner, treeOwner = rootOwner;
     int eventIndex = 0, track = 0;
     while (const AnimationEvent* event = instance->NextAnimationEvent(&eventIndex, &track, 0)) {
         if (event->type == kEventTextureAnim) {
@@ -53,8 +61,10 @@ void ModelNode::ProcessAnimationEvents(void* eventArgument) {
             if (named) StartTextureAnimation(named->name.c_str());
         } else if (object) {
             object->OnModelEvent(event->type, event->payload.get(), eventArgument, event->ordinal);
+            if (!kept || (rootOwner && !treeOwner)) return false;
         }
     }
+    return true;
 }
 
 bool ModelNode::StartTextureAnimation(const char* name) {

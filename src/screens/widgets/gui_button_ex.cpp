@@ -149,11 +149,15 @@ void GUIButtonEx::OnDown() {
 
 void GUIButtonEx::SwitchOffGroup() {
     if (toggleGroup == 0 || !ownerWindow) return;
-    const std::vector<GUIObject*> members(ownerWindow->widgets.widgets.begin(), ownerWindow->widgets.widgets.end());
+    // Switching one off hides the window it controls, whose scripts may delete widgets of this
+    // window, this button among them.
+    const int8_t group = toggleGroup;
+    const std::vector<WeakRef<GUIObject>> members(ownerWindow->widgets.widgets.begin(),
+                                                  ownerWindow->widgets.widgets.end());
     for (GUIObject* widget : members) {
-        if (widget == this || !(widget->kindBits & kGuiButtonExKind)) continue;
+        if (!widget || widget == this || !(widget->kindBits & kGuiButtonExKind)) continue;
         auto* other = dynamic_cast<GUIButtonEx*>(widget);
-        if (other && other->toggleGroup == toggleGroup) other->SwitchOff();
+        if (other && other->toggleGroup == group) other->SwitchOff();
     }
 }
 

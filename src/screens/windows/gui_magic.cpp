@@ -64,6 +64,12 @@ void GUIMagic::ForgetSpells() {
     hovered = nullptr;
 }
 
+void GUIMagic::ForgetSpell(const Spell* spell) {
+    for (auto& group : groups) std::erase(group, spell);
+    if (hovered == spell) hovered = nullptr;
+    spellGone = true;
+}
+
 void GUIMagic::Clear() {
     GUIWindow::Clear();
     grid.ForgetLabels();
@@ -105,6 +111,7 @@ bool GUIMagic::Fill(Actor* owner) {
     if (owner) owner->CollectMagicSpells(magics);
     const bool shown = Layout(magics, owner);
     actor = owner;
+    spellGone = false;
     return shown;
 }
 
@@ -132,6 +139,12 @@ bool GUIMagic::Layout(const std::vector<Spell*>& magics, Actor* /*owner*/) {
 }
 
 bool GUIMagic::HandleInput(bool mouseAllowed, bool keyboardAllowed) {
+    // A listed spell went (the actor, its scroll or its demon with it), or the actor: the book closes
+    // here, in the GUI's own pass, where its scripts may run.
+    if (visible && (spellGone || !actor)) {
+        guiManager.ShowWindow(this, false, 0, false);
+        return false;
+    }
     const bool consumed = GUIWindow::HandleInput(mouseAllowed, keyboardAllowed);
     if (!visible) return consumed;
     hovered = nullptr;

@@ -50,6 +50,10 @@ public:
 
     // Empties the groups; the listed spells lose their link to the book.
     void ForgetSpells();
+    // A listed spell being deleted leaves the groups; the book then closes at its next input pass
+    // (a destructor never hides a window: the hide runs scripts).
+    void ForgetSpell(const Spell* spell);
+    bool spellGone = false;
 };
 
 // The shortcut slot value's id of a spell: its code bytes as one number.

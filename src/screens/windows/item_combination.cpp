@@ -122,17 +122,17 @@ void GUIItemComb::ReturnItems(GUIPlace* place) {
 int32_t GUIItemComb::CanAcceptItem(GUIPlace* place, GUIDynamic* cell) {
     Item* item = cell ? cell->item : nullptr;
     if (!item) return 0;
-    const char* refusal = nullptr;
+    const std::string* refusal = nullptr;
     if (item->unidentified) {
-        refusal = msgUnidentified;
+        refusal = &msgUnidentified;
     } else if (item->BaseRecordFlag()) {
-        refusal = msgUnique;
+        refusal = &msgUnique;
     } else if (!place || place->AcceptsItem(cell)) {
         return 0;
     } else {
-        refusal = msgNotProperType;
+        refusal = &msgNotProperType;
     }
-    guiManager.ShowInfoText(refusal, kRefusedColour, 1);
+    guiManager.ShowInfoText(refusal->c_str(), kRefusedColour, 1);
     return 2;
 }
 

@@ -10,6 +10,7 @@
 // by the widget's definition; "combTypes" item type names (kept, not consulted).
 
 #include <cstdint>
+#include <string>
 
 #include "gui/windows/gui_window.h"
 #include "items/item_types.h"
@@ -75,10 +76,12 @@ public:
     // Set by the equipment window; a hero freed while the window shows (a script that frees the
     // locations) is paid and given nothing.
     WeakRef<Actor> hero;
-    const char* msgNotSameItems = nullptr;
-    const char* msgNotProperType = nullptr;
-    const char* msgUnidentified = nullptr;
-    const char* msgUnique = nullptr;
+    // Copies: a missing key's text is the table's one not-found text, which the next missing key
+    // rewrites.
+    std::string msgNotSameItems;
+    std::string msgNotProperType;
+    std::string msgUnidentified;
+    std::string msgUnique;
     uint32_t combTypes = 0;
     float damageBonus = 0;
     float newDurability = 0, newMaxDurability = 0;

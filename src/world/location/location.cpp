@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/shell/editor_host.h"
 #include "app/view/background.h"
 #include "app/textures/load_pending_textures.h"
 #include "app/textures/texture_manager.h"
@@ -103,8 +102,9 @@ Location::Location() {
 }
 
 Location::~Location() {
-    // A file dialog of the editor must not answer a location that is gone.
-    EditorForgetFileDialogs(this);
+    // Clearing calls out (the objects' removals, the listener): nothing reads the location meanwhile.
+    // An editor's file dialog opened for it then closes unanswered at its next pass.
+    DropReferences();
     Clear();
     // The listener must not keep a list that goes with this location.
     sound3D.DetachLocationSounds(&sounds);

@@ -174,8 +174,8 @@ TEST_F(GroundMissileTest, AMidPathSaveContinuesTowardTheSameNode) {
     reader.Next();
     loaded->LoadState(reader);
     loaded->AfterLoad();
-    ASSERT_NE(loaded->path, nullptr);
-    EXPECT_EQ(loaded->path->count, 6);
+    ASSERT_TRUE(loaded->path.has_value());
+    EXPECT_EQ(loaded->path->size(), 6u);
     EXPECT_EQ(loaded->targetIndex, 3);
     EXPECT_TRUE(GmAt(loaded->targetPoint, map.Centre('d')));
     EXPECT_NEAR(loaded->position.x, at.x, 1e-3f);
@@ -213,7 +213,7 @@ TEST_F(GroundMissileTest, ASavedPathThatNoLongerResolvesSwitchesTheMissileOffQui
         reader.Next();
         loaded->LoadState(reader);
         loaded->AfterLoad();
-        EXPECT_EQ(loaded->path, nullptr);
+        EXPECT_FALSE(loaded->path.has_value());
         EXPECT_EQ(loaded->targetIndex, 1);
         Step(loaded, 0.1);
         EXPECT_EQ(loaded->state & GameObject::kStateOff, GameObject::kStateOff);
@@ -221,6 +221,42 @@ TEST_F(GroundMissileTest, ASavedPathThatNoLongerResolvesSwitchesTheMissileOffQui
         EXPECT_EQ(Running("crack"), crack) << "no trail";
         EXPECT_EQ(map.map.FindZone(loaded->AreaKey()), nullptr);
     }
+}
+
+// The map is rebuilt under a running missile with its hit area (the editor's Shift+G frees every
+// quad and makes the network anew): a save then writes the nodes' ids, and the missile finds its
+// next nodes in the new map by them and runs on to the end, widening its area there. It kept the
+// quads themselves, and read them freed.
+TEST_F(GroundMissileTest, AMapRebuiltUnderARunningMissileIsFollowedByTheIdsOfItsNodes) {
+    GroundMissile* missile = AddMissile();
+    missile->SetHitCallback(new GroundMissileHit);
+    auto nodes = Path("abcdef");
+    ASSERT_TRUE(missile->Start(nodes));
+    Step(missile, 0.1);  // past b
+    ASSERT_EQ(missile->targetIndex, 2);
+    std::vector<int32_t> ids;
+    for (char name : std::string("abcdef")) ids.push_back(map[name]->PackedId());
+
+    map.map.Clear();
+    RouteMap rebuilt{location, {"abcdefgh"}};
+    ASSERT_NE(rebuilt['c'], nullptr);
+    ASSERT_TRUE(missile->path.has_value());
+    EXPECT_EQ(*missile->path, ids);
+    ChunkTree saved = destructible_test::Save(*missile);
+    ChunkReader reader(saved.get());
+    while (!reader.AtEnd() && reader.tag != MakeTag("path")) reader.Next();
+    ASSERT_FALSE(reader.AtEnd()) << "no path saved";
+    const int32_t* savedIds = reader.IntData();
+    ASSERT_NE(savedIds, nullptr);
+    EXPECT_EQ(std::vector<int32_t>(savedIds, savedIds + reader.valueCount), ids);
+
+    Step(missile, 0.1);  // past c, found again by its id
+    EXPECT_EQ(missile->targetIndex, 3);
+    EXPECT_TRUE(GmAt(missile->targetPoint, rebuilt.Centre('d')));
+    EXPECT_EQ(AreaQuads(missile), (std::vector<NavQuad*>{rebuilt['c']}));
+    Step(missile, 1.0);
+    EXPECT_EQ(missile->state & GameObject::kStateOff, GameObject::kStateOff);
+    EXPECT_TRUE(GmAt(missile->position, rebuilt.Centre('f')));
 }
 
 TEST_F(GroundMissileTest, ACloneKeepsTheDefinitionButNoPath) {
@@ -234,7 +270,7 @@ TEST_F(GroundMissileTest, ACloneKeepsTheDefinitionButNoPath) {
     EXPECT_EQ(copy->speed, 120.0f);
     EXPECT_EQ(copy->fxs.size(), 1u);
     EXPECT_EQ(copy->fxStop.size(), 1u);
-    EXPECT_EQ(copy->path, nullptr);
+    EXPECT_FALSE(copy->path.has_value());
     EXPECT_FALSE(copy->trailFx.has_value());
     EXPECT_NE(copy->kindMask & 0x200u, 0u);
 }

@@ -62,7 +62,7 @@ TEST_F(NoteListTest, FlagChangesReSortTheActorsOfChangedDialoguesOnly) {
     list.RegisterActor(&anna);
     list.RegisterActor(&anna);  // no duplicate
     ASSERT_EQ(list.entries.count, 2);
-    EXPECT_EQ(list.FindEntry(&guarded, false, nullptr)->actors.count, 2);
+    EXPECT_EQ(list.FindEntry(&guarded, false, nullptr)->actors.size(), 2u);
     EXPECT_EQ(guarded.state, Dialogue::kAvailable);
     EXPECT_TRUE(list.dirty);
     list.Update();
@@ -97,11 +97,11 @@ TEST_F(NoteListTest, UnregisteringKeepsSharedEntriesUntilTheLastActor) {
 
     Actor stranger;
     list.UnregisterDialogue(&shared, &stranger);
-    EXPECT_EQ(list.FindEntry(&shared, false, nullptr)->actors.count, 2) << "an actor not in the entry changes nothing";
+    EXPECT_EQ(list.FindEntry(&shared, false, nullptr)->actors.size(), 2u) << "an actor not in the entry changes nothing";
     list.UnregisterActor(&smith);
     EXPECT_EQ(list.FindEntry(&own, false, nullptr), nullptr);
     ASSERT_NE(list.FindEntry(&shared, false, nullptr), nullptr);
-    EXPECT_EQ(list.FindEntry(&shared, false, nullptr)->actors[0], &anna);
+    EXPECT_EQ(list.FindEntry(&shared, false, nullptr)->actors[0].Get(), &anna);
     list.UnregisterActor(&anna);
     EXPECT_EQ(list.entries.count, 0);
 

@@ -138,8 +138,8 @@ TEST_F(GroundMissileMagicTest, ExecutionSendsTheMissileWithTheCastsRecord) {
     GroundMissile* missile = sent[0];
     EXPECT_NE(missile, kind->prototype.get());
     EXPECT_EQ(missile->location, &location);
-    ASSERT_NE(missile->path, nullptr);
-    EXPECT_EQ(missile->path->count, 3);
+    ASSERT_TRUE(missile->path.has_value());
+    EXPECT_EQ(missile->path->size(), 3u);
     ASSERT_NE(missile->hitCallback, nullptr);
     GroundMissileHit& hit = *missile->hitCallback;
     EXPECT_EQ(hit.handler, &GroundMissileHitEffects);

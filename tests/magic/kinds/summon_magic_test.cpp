@@ -11,6 +11,9 @@
 #include "characters/ai/ai_controller.h"
 #include "characters/companions/demon.h"
 #include "characters/objects/flight_path.h"
+#include "events/dialogue/dialogue.h"
+#include "events/dialogue/flag_set.h"
+#include "events/dialogue/note_list.h"
 #include "level/nav_route_fixture.h"
 #include "level/navigation_map.h"
 #include "magic/spells/magic_sweep.h"
@@ -45,6 +48,20 @@ protected:
         hero->AddNaturalWeapon(weapon);
         hero->wieldedWeapon = weapon;
         hero->statsChanged = 1;
+    }
+    // A summoner of its own that knows the imp's call and has called it to the point p.
+    void SummonTheImp(Creature*& summoner, Demon*& demon) {
+        data.Write("data/magic/imp.spell", "(type DEMON (demon data\\actors\\imp.demon))\n");
+        summoner = AddCreature("summoner", ground.Centre('h'));
+        Spell* call = Spell::CreateFromFile("data\\magic\\imp.spell");
+        ASSERT_NE(call, nullptr);
+        summoner->AddSpell(call);
+        auto* kind = dynamic_cast<DemonMagic*>(call->effect.get());
+        ASSERT_NE(kind, nullptr);
+        const Vec3 point = ground.Centre('p');
+        ASSERT_TRUE(kind->Execute(summoner, nullptr, &point));
+        demon = kind->demon;
+        ASSERT_TRUE(InLocation(demon));
     }
     static float Flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
     bool InLocation(DynamicObject* object) const {
@@ -167,19 +184,12 @@ TEST_F(SummonMagicTest, NeitherTheSpellNorTheLocationLeavesTheOtherADanglingCrea
 // taken up again). Deleting the summoner deletes its spells and with them the demon, which the same
 // walk then passes by.
 TEST_F(SummonMagicTest, ASummonerAndItsDemonDeletedInOneWalkAreEachDeletedOnce) {
-    data.Write("data/magic/imp.spell", "(type DEMON (demon data\\actors\\imp.demon))\n");
     for (const bool readState : {false, true}) {
         SCOPED_TRACE(readState ? "a saved state read over the location" : "removed in one step");
-        Creature* summoner = AddCreature("summoner", ground.Centre('h'));
-        Spell* call = Spell::CreateFromFile("data\\magic\\imp.spell");
-        ASSERT_NE(call, nullptr);
-        summoner->AddSpell(call);
-        auto* kind = dynamic_cast<DemonMagic*>(call->effect.get());
-        ASSERT_NE(kind, nullptr);
-        const Vec3 point = ground.Centre('p');
-        ASSERT_TRUE(kind->Execute(summoner, nullptr, &point));
-        Demon* demon = kind->demon;
-        ASSERT_TRUE(InLocation(demon));
+        Creature* summoner = nullptr;
+        Demon* demon = nullptr;
+        SummonTheImp(summoner, demon);
+        if (HasFatalFailure()) return;
         const int32_t summonerId = summoner->id, demonId = demon->id;
 
         if (readState) {
@@ -196,6 +206,35 @@ TEST_F(SummonMagicTest, ASummonerAndItsDemonDeletedInOneWalkAreEachDeletedOnce) 
         EXPECT_TRUE(location.dynamicObjects->pendingRemoval.empty());
         location.dynamicObjects->Update();
     }
+}
+
+// The location's notes hold a summoned demon that has a dialogue; its summoner's corpse is removed,
+// whose spell deletes the demon in the same walk (its own removal from the location never runs). A
+// flag change then has the notes tell the actors of the changed dialogue: the deleted demon is passed
+// by, and its entry kept for the dialogue.
+TEST_F(SummonMagicTest, ADemonItsSpellDeletedIsPassedByTheLocationsNotes) {
+    Creature* summoner = nullptr;
+    Demon* demon = nullptr;
+    SummonTheImp(summoner, demon);
+    if (HasFatalFailure()) return;
+    Dialogue talk;
+    talk.flagLists[Dialogue::kExclude].Append(globalFlags.Find("imp.angry", true));
+    demon->dialogues.Append(&talk);
+    location.notes->RegisterActor(demon);
+    ASSERT_NE(location.notes->FindEntry(&talk, false, nullptr), nullptr);
+    location.notes->Update();
+
+    const int32_t demonId = demon->id;
+    summoner->Die();
+    summoner->SetOff(true);  // the end of its fade: the corpse goes
+    location.dynamicObjects->Update();
+    ASSERT_EQ(location.dynamicObjects->FindById(demonId), nullptr) << "the spell did not delete its demon";
+    globalFlags.Find("imp.angry", false)->value = 1;
+    location.notes->dirty = 1;
+    location.notes->Update();
+    EXPECT_EQ(talk.state, Dialogue::kNotAvailable);
+    location.notes->Clear();
+    globalFlags.Destroy();
 }
 
 TEST_F(SummonMagicTest, ACopiedSpellHasACreatureOfItsOwn) {

@@ -325,6 +325,28 @@ TEST_F(MissileWorld, AStreakHurtsWhatIsNearItsStartBeforeItMoves) {
     EXPECT_TRUE(missile->excluded.empty());
 }
 
+// A streak burns two at the same step: the first it reaches dies, and its death deletes the other,
+// which it owns (as a hero's death deletes his hologram, which a streak never meets: it has no body),
+// at once. The burn passes the deleted one by.
+TEST_F(MissileWorld, AStreakPassesOverOneThatADeathAmongItsVictimsDeleted) {
+    Target* owner = Put("owner", {0.0f, 0.0f, 5.0f}, kSideB);
+    owner->hitPoints = 1.0f;
+    auto* owned = new Target("owned");
+    owned->position = {0.0f, 0.0f, -5.0f};
+    owner->AddOwnedObject(owned);  // after the owner in their cell: the burn, last found first, reaches the owner first
+    const int32_t ownedId = owned->id;
+    Missile* missile = Shoot({0.0f, 0.0f, 0.0f}, {300.0f, 0.0f, 0.0f}, nullptr, nullptr);
+    ASSERT_NE(missile, nullptr);
+    missile->targetMask |= kSidePrivateHelper;
+    missile->streakLength = 40.0f;
+    missile->streakRadius = 10.0f;
+    missile->damage = 1000.0f;
+    EXPECT_TRUE(missile->FollowFlight());
+    EXPECT_TRUE(owner->IsDead());
+    EXPECT_EQ(location.dynamicObjects->FindById(ownedId), nullptr) << "the owned one went with its owner";
+    EXPECT_EQ(routineCalls.size(), 1u) << "the deleted one is neither burnt nor told";
+}
+
 TEST(MissileAttackValue, FallsWithTheDistanceAndNeverBelowTwenty) {
     const struct {
         bool spell;

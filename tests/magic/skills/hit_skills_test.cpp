@@ -1,23 +1,83 @@
 // The hit and missile skills: what their hooks do to the victims of the first two hits, to the
-// missiles a shot creates and to the missiles of missile spells.
+// missiles a shot creates and to the missiles of missile spells; and the strikes that delete their
+// own attacker.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "demo_models.h"
+#include "app/shell/frame_loop.h"
+#include "characters/companions/hero.h"
 #include "characters/objects/flight_path.h"
 #include "fx/core/attached_fx.h"
+#include "level/dynamic_object_manager.h"
 #include "magic/skills/hit_skills.h"
 #include "magic/missiles/missile.h"
 #include "magic/skills/skill.h"
 #include "magic/strike_world.h"
+#include "models/nodes/model_node.h"
+#include "models/skeletal/model_animation.h"
+#include "models/skeletal/skeletal_model_manager.h"
+#include "support/scoped_value.h"
 
 namespace {
 
 using strike_world::Creature;
 
+// A creature whose "hit" animation carries an attack event; here the strike it starts kills one whose
+// death deletes another creature at once (as a hero's death deletes his hologram and helpers).
+class StrikingCreature : public Creature {
+public:
+    using Creature::Creature;
+    void OnModelEvent(int32_t type, AnimationEventData*, void*, int32_t) override {
+        if (type != kEventAttack || !location) return;
+        ++strikes;
+        if (DynamicObject* lost = goes) location->dynamicObjects->Remove(lost, true);
+    }
+    WeakRef<DynamicObject> goes;
+    int strikes = 0;
+};
+
+// A creature whose every hit is its death, which deletes what it owns at once (as a hero's death
+// deletes his hologram).
+class DyingOwner : public Creature {
+public:
+    using Creature::Creature;
+    using Creature::TakeDamage;
+    float TakeDamage(const DamageHit& hit) override {
+        ++deaths;
+        RemoveOwnedObjects();
+        return hit.amount;
+    }
+    int deaths = 0;
+};
+
 class HitSkillsTest : public strike_world::StrikeWorld {
 protected:
+    // The worm's demo model under the name, whose "hit" animation carries the attack events.
+    void WriteStrikingModel(const char* name, const char* attacks) {
+        for (const DemoModel& model : DemoModels()) {
+            const std::string path = std::string("data/") + model.path;
+            if (path.find("/worm/") != std::string::npos) data.Write(path, model.make());
+        }
+        data.Write(std::string("data/models/demo/worm/") + name,
+                   std::string("(skeleton worm_skeleton.raw)(mesh worm_mesh.raw)(animation worm_wave.raw [hit] ") +
+                       attacks + ")");
+    }
+    // An enemy that recoils, of the model written above.
+    StrikingCreature* Striker(const char* name, const Vec3& at, const char* modelName) {
+        auto* creature = new StrikingCreature(name);
+        creature->position = at;
+        creature->SetSide(strike_world::kEnemySide);
+        creature->model = new ModelNode;
+        EXPECT_TRUE(creature->model->LoadModel((std::string("data\\models\\demo\\worm\\") + modelName).c_str()));
+        creature->model->owner = creature;
+        creature->animationBits |= Actor::kHasRecoil;
+        location.dynamicObjects->Add(creature, true);
+        creature->PlayIdle(0.0f, false);
+        return creature;
+    }
     // The skill of the definition text at the level, owned by the attacker.
     Skill* HitSkill(const std::string& text, int8_t level, Actor* owner) {
         data.Write("data/skills/hit_test.skill", text);
@@ -156,6 +216,169 @@ TEST_F(HitSkillsTest, ShakePushesTheRecoilingEnemiesAroundAMeleeAttacker) {
         Skill::CallOnHitHook(skill.get(), attacker, victim, c.hitIndex);
         EXPECT_TRUE(near->walks.empty());
         EXPECT_EQ(EffectsOn(attacker), before) << "nobody pushed: no wave";
+    }
+}
+
+// The pushed creatures' hit animations strike, and the deaths they cause delete, at once, another
+// creature the wave has still to reach (each of the two deletes the other, so that whichever the wave
+// reaches first deletes the one after it) or the attacker. The wave passes over whoever is gone.
+TEST_F(HitSkillsTest, ShakePassesOverWhomAPushedCreaturesStrikeDeleted) {
+    WriteStrikingModel("struck.mdl", "(attack 0.5)");
+    SkeletalModelManager models;
+    const ScopedValue<SkeletalModelManager*> modelsInUse{skeletalModelManager, &models};
+    const auto striker = [&](const char* name, const Vec3& at) { return Striker(name, at, "struck.mdl"); };
+    const std::string definition = "(type SHAKE (range 100) (dist 80) (probablity 1) "
+                                   "(fxShake (file data\\fx\\t\\flash.glow)))";
+    for (const bool attackerGoes : {false, true}) {
+        SCOPED_TRACE(attackerGoes ? "the attacker goes" : "one of the pushed goes");
+        Creature* attacker = Attacker(Weapon::kMelee);
+        Creature* victim = AddCreature("victim", {20.0f, 0.0f, 0.0f});
+        StrikingCreature* first = striker("first", {-40.0f, 0.0f, 0.0f});
+        StrikingCreature* second = striker("second", {-30.0f, 0.0f, 20.0f});
+        const WeakRef<DynamicObject> firstKept = first, secondKept = second, attackerKept = attacker;
+        if (attackerGoes) {
+            first->goes = second->goes = attacker;
+        } else {
+            first->goes = second;
+            second->goes = first;
+        }
+        ASSERT_NE(HitSkill(definition, 1, attacker), nullptr);
+        Skill::CallOnHitHook(skill.get(), attacker, victim, 1);
+        if (attackerGoes) {
+            EXPECT_FALSE(attackerKept);
+            EXPECT_EQ(first->strikes + second->strikes, 1) << "nobody pushes once the attacker is gone";
+        } else {
+            EXPECT_NE(!firstKept, !secondKept) << "one struck, and deleted the other";
+            auto* left = static_cast<StrikingCreature*>(firstKept ? firstKept.Get() : secondKept.Get());
+            EXPECT_EQ(left->strikes, 1);
+            ASSERT_EQ(left->walks.size(), 1u);
+            EXPECT_EQ(EffectsOn(attacker), 1u) << "fxShake for the wave";
+        }
+        for (const WeakRef<DynamicObject>& kept : {firstKept, secondKept, attackerKept})
+            if (kept) location.dynamicObjects->Remove(kept, true);
+        location.dynamicObjects->Remove(victim, true);
+    }
+}
+
+// A pushed creature's hit animation strikes twice, and its first strike gets the creature itself
+// deleted: its model and the animation go with it, and the second strike is not looked for.
+TEST_F(HitSkillsTest, AHitAnimationEndsWithTheCreatureItsStrikeDeleted) {
+    WriteStrikingModel("self.mdl", "(attack 0.3) (attack 0.6)");
+    SkeletalModelManager models;
+    const ScopedValue<SkeletalModelManager*> modelsInUse{skeletalModelManager, &models};
+    Creature* attacker = Attacker(Weapon::kMelee);
+    Creature* victim = AddCreature("victim", {20.0f, 0.0f, 0.0f});
+    StrikingCreature* pushed = Striker("pushed", {-40.0f, 0.0f, 0.0f}, "self.mdl");
+    pushed->goes = pushed;
+    const WeakRef<DynamicObject> kept = pushed;
+    ASSERT_NE(HitSkill("(type SHAKE (range 100) (dist 80) (probablity 1) (fxShake (file data\\fx\\t\\flash.glow)))",
+                       1, attacker),
+              nullptr);
+    Skill::CallOnHitHook(skill.get(), attacker, victim, 1);
+    EXPECT_FALSE(kept);
+    EXPECT_EQ(EffectsOn(attacker), 1u) << "fxShake for the wave";
+}
+
+// A hero's melee strike lands, and his hit skills answer from the defensive slot to the offensive one:
+// the shake first, whose pushed creature strikes and deletes the hero or his target at once, then the
+// poison. Neither the poison nor the stun after the skills reaches whoever is gone.
+TEST_F(HitSkillsTest, AMeleeStrikeLeavesAloneWhomItsShakeDeleted) {
+    WriteStrikingModel("struck.mdl", "(attack 0.5)");
+    SkeletalModelManager models;
+    const ScopedValue<SkeletalModelManager*> modelsInUse{skeletalModelManager, &models};
+    for (const bool heroGoes : {false, true}) {
+        SCOPED_TRACE(heroGoes ? "the hero goes" : "his target goes");
+        auto* hero = new Hero;
+        hero->SetSide(strike_world::kHeroSide);
+        auto* weapon = new Weapon;
+        weapon->attackFlags = Weapon::kMelee;
+        hero->AddNaturalWeapon(weapon);
+        hero->wieldedWeapon = weapon;
+        location.dynamicObjects->Add(hero, true);
+        for (const char* text : {"(type SHAKE (range 100) (dist 80) (probablity 1))\n(group DEFENSIVE)",
+                                 "(type POISON_KNOWLEDGE (probablity 1) (time 2 1) (damage 3 0.5))\n(group OFFENSIVE)"}) {
+            ASSERT_NE(HitSkill(text, 1, hero), nullptr);
+            Skill* owned = skill.release();
+            ASSERT_TRUE(hero->AddSkill(owned));
+            hero->ActivateSkill(owned);
+        }
+        Creature* target = AddCreature("target", {5.0f, 0.0f, 0.0f});
+        StrikingCreature* pushed = Striker("pushed", {-40.0f, 0.0f, 0.0f}, "struck.mdl");
+        const WeakRef<DynamicObject> heroKept = hero, targetKept = target, pushedKept = pushed;
+        pushed->goes = heroGoes ? heroKept : targetKept;
+        hero->order.kind = Actor::kOrderAttack;
+        hero->order.targetId = target->id;
+        hero->OnModelEvent(kEventAttack, nullptr, nullptr, 0);
+        EXPECT_EQ(pushed->strikes, 1) << "the shake pushed it";
+        EXPECT_EQ(!heroKept, heroGoes);
+        EXPECT_EQ(!targetKept, !heroGoes);
+        if (heroGoes) {
+            EXPECT_FALSE(target->Poisoned()) << "no skill is asked once the hero is gone";
+        }
+        for (const WeakRef<DynamicObject>& kept : {heroKept, targetKept, pushedKept})
+            if (kept) location.dynamicObjects->Remove(kept, true);
+    }
+}
+
+// A hologram whirls its weapon at two creatures that each own it: the first one's death deletes the
+// hologram, and the whirl strikes nobody after it.
+TEST_F(HitSkillsTest, AWhirlEndsWithTheAttackerAVictimsDeathDeleted) {
+    Creature* attacker = Attacker(Weapon::kMelee);
+    attacker->attackFlags |= Actor::kAttackWhirl;
+    AsWeapon(attacker->wieldedWeapon)->hitRange = 30.0f;
+    auto* first = new DyingOwner("first");
+    auto* second = new DyingOwner("second");
+    first->position = {5.0f, 0.0f, 0.0f};
+    second->position = {-5.0f, 0.0f, 0.0f};
+    for (DyingOwner* owner : {first, second}) {
+        owner->SetSide(strike_world::kEnemySide);
+        location.dynamicObjects->Add(owner, true);
+        owner->PlayIdle(0.0f, false);
+        owner->ownedObjects.push_back(attacker);
+    }
+    const WeakRef<DynamicObject> kept = attacker;
+    attacker->order.kind = Actor::kOrderAttack;
+    attacker->order.targetId = first->id;
+    attacker->OnModelEvent(kEventAttack, nullptr, nullptr, 0);
+    EXPECT_FALSE(kept);
+    EXPECT_EQ(first->deaths + second->deaths, 1) << "struck until the attacker went";
+}
+
+// A creature's own looping animation carries an attack event, and the frame's update plays it: the
+// strike kills its target, whose death deletes the creature with its model at once. The update of the
+// model and of the creature ends there.
+TEST_F(HitSkillsTest, AnAnimationEndsWithTheCreatureItsStrikeDeleted) {
+    WriteStrikingModel("own.mdl", "(attack 0.2) (attack 0.4)");
+    SkeletalModelManager models;
+    const ScopedValue<SkeletalModelManager*> modelsInUse{skeletalModelManager, &models};
+    const ScopedValue<double> frame{frameTime, 0.1};
+    for (const bool drawn : {false, true}) {
+        SCOPED_TRACE(drawn ? "drawn" : "off screen");
+        Creature* attacker = Attacker(Weapon::kMelee);
+        AsWeapon(attacker->wieldedWeapon)->hitRange = 30.0f;
+        attacker->model = new ModelNode;
+        ASSERT_TRUE(attacker->model->LoadModel("data\\models\\demo\\worm\\own.mdl"));
+        attacker->model->owner = attacker;
+        ASSERT_NE(attacker->model->PlayAnimation("hit", 0.0f, -1.0f, 1.0f, 0, 0, -1, -1, 0), nullptr);
+        attacker->alwaysUpdate = 1;
+        if (drawn) {
+            attacker->visibleInPass[0] = 1;
+            location.dynamicObjects->passLists[0].push_back(attacker);
+        }
+        auto* target = new DyingOwner("target");
+        target->position = {5.0f, 0.0f, 0.0f};
+        target->SetSide(strike_world::kEnemySide);
+        location.dynamicObjects->Add(target, true);
+        target->PlayIdle(0.0f, false);
+        target->ownedObjects.push_back(attacker);
+        attacker->order.kind = Actor::kOrderAttack;
+        attacker->order.targetId = target->id;
+        const WeakRef<DynamicObject> kept = attacker;
+        for (int step = 0; step < 30 && kept; ++step) location.dynamicObjects->Update();
+        EXPECT_FALSE(kept);
+        EXPECT_EQ(target->deaths, 1);
+        if (kept) location.dynamicObjects->Remove(kept, true);
+        location.dynamicObjects->Remove(target, true);
     }
 }
 

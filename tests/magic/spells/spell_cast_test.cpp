@@ -258,30 +258,6 @@ TEST_F(SpellCastTest, APendingCastWhoseTargetIsGoneCancels) {
     EXPECT_EQ(kind->calls, std::vector<std::string>{"cast"});
 }
 
-TEST_F(SpellCastTest, APathStaysPendingUntilTheKindTakesItOver) {
-    TestKind* kind = nullptr;
-    auto spell = TestSpell(kTargetPath, 0.0f, &kind);
-    kind->answer = kCastAnimGround;
-    kind->acts = false;
-    NavQuad first, second;
-    SpellPath path;
-    path.Append(&first);
-    path.Append(&second);
-    ASSERT_TRUE(spell->Cast(hero, nullptr, nullptr, nullptr, &path, 0));
-    ASSERT_NE(spell->pendingPath, nullptr);
-    EXPECT_EQ(spell->pendingPath->count, 2);
-    // The kind did nothing: the path waits for a later event.
-    EXPECT_FALSE(spell->ContinueCast(hero));
-    ASSERT_NE(spell->pendingPath, nullptr);
-    kind->acts = true;
-    kind->keepsPath = true;
-    EXPECT_TRUE(spell->ContinueCast(hero));
-    EXPECT_EQ(spell->pendingPath, nullptr);
-    ASSERT_NE(kind->kept, nullptr);
-    EXPECT_EQ((*kind->kept)[1], &second);
-    EXPECT_EQ(kind->calls, (std::vector<std::string>{"castPath", "executePath", "executePath"}));
-}
-
 std::vector<std::string> Tags(const Chunk* list) {
     std::vector<std::string> tags;
     for (ChunkReader reader(const_cast<Chunk*>(list)); !reader.AtEnd(); reader.Next()) {
@@ -300,6 +276,50 @@ ChunkTree Save(const Spell& spell) {
     return writer.Take();
 }
 
+TEST_F(SpellCastTest, APathStaysPendingUntilTheKindTakesItOver) {
+    NavQuad* first = PlaceNavQuad(location, {30.0f, 0.0f, 30.0f});
+    NavQuad* second = PlaceNavQuad(location, {90.0f, 0.0f, 30.0f});
+    ASSERT_TRUE(first && second);
+    WorldActor* caster = Add("caster", {0.0f, 0.0f, 0.0f}, kHeroSide);  // the grid laid anew dropped the others
+    TestKind* kind = nullptr;
+    auto spell = TestSpell(kTargetPath, 0.0f, &kind);
+    kind->answer = kCastAnimGround;
+    kind->acts = false;
+    SpellPath path;
+    path.Append(first);
+    path.Append(second);
+    ASSERT_TRUE(spell->Cast(caster, nullptr, nullptr, nullptr, &path, 0));
+    ASSERT_TRUE(spell->pendingPath.has_value());
+    EXPECT_EQ(*spell->pendingPath, (std::vector<int32_t>{first->PackedId(), second->PackedId()}));
+    // The kind did nothing: the path waits for a later event.
+    EXPECT_FALSE(spell->ContinueCast(caster));
+    ASSERT_TRUE(spell->pendingPath.has_value());
+    kind->acts = true;
+    kind->keepsPath = true;
+    EXPECT_TRUE(spell->ContinueCast(caster));
+    EXPECT_FALSE(spell->pendingPath.has_value());
+    ASSERT_NE(kind->kept, nullptr);
+    EXPECT_EQ((*kind->kept)[1], second);
+    EXPECT_EQ(kind->calls, (std::vector<std::string>{"castPath", "executePath", "executePath"}));
+
+    // The map lost a quad of the path meanwhile (rebuilt, or left behind a gateway): a save writes the
+    // quads' ids as they were, and the cast is dropped when it goes on.
+    kind->acts = false;
+    ASSERT_TRUE(spell->Cast(caster, nullptr, nullptr, nullptr, &path, 0));
+    const std::vector<int32_t> ids = {first->PackedId(), second->PackedId()};
+    second->cell->quads.RemoveAll(second);
+    delete second;
+    spell->fileName = "data\\magic\\bolt.spell";  // a spell without a file saves nothing
+    ChunkTree saved = Save(*spell);
+    ChunkReader reader(saved.get());
+    while (!reader.AtEnd() && reader.tag != MakeTag("rPat")) reader.Next();
+    ASSERT_FALSE(reader.AtEnd()) << "the pending path was not saved";
+    ASSERT_NE(reader.IntData(), nullptr);
+    EXPECT_EQ(std::vector<int32_t>(reader.IntData(), reader.IntData() + reader.valueCount), ids);
+    EXPECT_FALSE(spell->ContinueCast(caster));
+    EXPECT_FALSE(spell->pendingPath.has_value());
+}
+
 TEST_F(SpellCastTest, APendingCastSurvivesSaving) {
     DataFolder folder;
     folder.Write("data/magic/bolt.spell", "(range 300)\n");
@@ -315,9 +335,7 @@ TEST_F(SpellCastTest, APendingCastSurvivesSaving) {
     spell->castLevel = 2;
     spell->pendingTargetId = 42;
     spell->pendingPoint = {1.0f, 2.0f, 3.0f};
-    spell->pendingPath = std::make_unique<SpellPath>();
-    spell->pendingPath->Append(quadB);
-    spell->pendingPath->Append(quadA);
+    spell->pendingPath = std::vector<int32_t>{quadB->PackedId(), quadA->PackedId()};
     ChunkTree saved = Save(*spell);
     EXPECT_EQ(Tags(saved.get()), (std::vector<std::string>{"file", "rObj", "rPos", "rPat", "lvl"}));
 
@@ -328,15 +346,16 @@ TEST_F(SpellCastTest, APendingCastSurvivesSaving) {
     EXPECT_EQ(back->castLevel, 2);
     EXPECT_EQ(back->pendingTargetId, 42);
     EXPECT_EQ(back->pendingPoint.y, 2.0f);
-    ASSERT_NE(back->pendingPath, nullptr);
-    ASSERT_EQ(back->pendingPath->count, 2);
-    EXPECT_EQ((*back->pendingPath)[0], quadB);
-    EXPECT_EQ((*back->pendingPath)[1], quadA);
+    const std::unique_ptr<SpellPath> quads = back->PendingQuads(location.navigationMap);
+    ASSERT_NE(quads, nullptr);
+    ASSERT_EQ(quads->count, 2);
+    EXPECT_EQ((*quads)[0], quadB);
+    EXPECT_EQ((*quads)[1], quadA);
 
     // Without a map the path is skipped.
     std::unique_ptr<Spell> noMap(Spell::RestoreFromSave(saved.get(), nullptr));
     ASSERT_NE(noMap, nullptr);
-    EXPECT_EQ(noMap->pendingPath, nullptr);
+    EXPECT_FALSE(noMap->pendingPath.has_value());
 }
 
 TEST_F(SpellCastTest, ASavedFileNameOutsideTheGameDataRestoresNothing) {
@@ -368,7 +387,7 @@ TEST_F(SpellCastTest, AnUnknownQuadDropsTheRestoredPath) {
     ChunkTree saved = writer.Take();
     std::unique_ptr<Spell> back(Spell::RestoreFromSave(saved.get(), location.navigationMap));
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->pendingPath, nullptr);
+    EXPECT_FALSE(back->pendingPath.has_value());
     EXPECT_EQ(back->level, 1);
     EXPECT_EQ(back->castLevel, 1);
 }

@@ -11,6 +11,7 @@
 #include "magic/spells/magic_effect.h"
 #include "magic/spells/spell.h"
 #include "support/data_folder.h"
+#include "support/item_magic_text.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -129,6 +130,23 @@ TEST_F(SpellTest, ItemMagicModifiersReplaceWholeValues) {
     spell->SetParameter(tag("MAX_"), &five);
     EXPECT_EQ(spell->scrollKnowledge, 5);
     EXPECT_EQ(spell->maxLevel, 5);
+}
+
+// A spell linked to its row of the item magic table, which the configuration then reads again (its
+// "spells" key listed twice): a copy made afterwards takes the new table's row, found by the spell's
+// name; the row the spell linked first was freed with the old table.
+TEST_F(SpellTest, ACopyLinksTheRowOfTheItemMagicTableAsItIsNow) {
+    auto spell = Load("(requireMana 10 1)\n", "spell_bolt.spell");
+    ASSERT_EQ(spell->name, "bolt");
+    ASSERT_TRUE(LoadItemMagicText("name\tcode\tprice\tMANA\nbolt\tbo\t5\t3\n"));
+    spell->LinkItemMagic(true);
+    EXPECT_FLOAT_EQ(spell->requireMana.ValueAt(1), 3);
+    ASSERT_TRUE(LoadItemMagicText("name\tcode\tprice\tMANA\nbolt\tbo\t5\t7\n"));
+    const std::unique_ptr<Spell> copy(spell->Clone());
+    EXPECT_FLOAT_EQ(copy->requireMana.ValueAt(1), 7);
+    ItemMagicTable::Clear();
+    const std::unique_ptr<Spell> unlinked(spell->Clone());
+    EXPECT_FLOAT_EQ(unlinked->requireMana.ValueAt(1), 3) << "without a row the copy keeps the values it copied";
 }
 
 TEST_F(SpellTest, IconsGoToTheSlotTheirNameChooses) {

@@ -196,6 +196,36 @@ TEST_F(GuiButtonExTest, PressesFlipSwitchesAndRadioGroupsKeepOneOn) {
     EXPECT_TRUE(other->on);  // another group
 }
 
+// A radio button is pressed: switching its group-mate off hides the window the mate controls, whose
+// closing deletes the third of the group (as a script that frees the windows an actor keeps deletes
+// their widgets). The walk over the group passes the deleted button by.
+TEST_F(GuiButtonExTest, ARadioGroupPassesOverAMateTheSwitchingOffDeleted) {
+    GUIWindow& bag = Window("bag", "");
+    GUIWindow& w = Window("w", Button("BUTTON_EX", "r1", 0, "(switch 1) (toggle 1) (controlGUI bag)") +
+                                   Button("BUTTON_EX", "r2", 100, "(switch 1) (toggle 1)") +
+                                   Button("BUTTON_EX", "r3", 200, "(switch 1) (toggle 1)"));
+    ASSERT_TRUE(guiManager.ShowWindow(&w, true, 0, true));
+    GUIButtonEx *r1 = Find(w, "r1"), *r2 = Find(w, "r2"), *r3 = Find(w, "r3");
+    ASSERT_TRUE(r1 && r2 && r3);
+    Click(*r1);
+    ASSERT_TRUE(bag.visible);
+    struct Doomed {
+        GUIWindow* window;
+        GUIObject* widget;
+    } doomed{&w, r3};
+    bag.closeFunction = [](void* object) {
+        auto* d = static_cast<Doomed*>(object);
+        d->window->widgets.Remove(d->widget);
+        delete d->widget;
+    };
+    bag.closeObject = UnownedCloseObject(&doomed);
+    Click(*r2);
+    EXPECT_TRUE(r2->on);
+    EXPECT_FALSE(r1->on);
+    EXPECT_FALSE(bag.visible);
+    EXPECT_EQ(Find(w, "r3"), nullptr) << "the closing deleted the third";
+}
+
 TEST_F(GuiButtonExTest, ButtonsFollowTheirWindowsAndCursorModes) {
     GUIWindow& bag = Window("bag", "");
     RunScript("checkOn = 0 function CheckOn() return checkOn end");

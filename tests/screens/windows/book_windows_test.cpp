@@ -192,16 +192,21 @@ TEST_F(BookWindowsTest, TheBookSortsByTheKnowledgeOfTheFirstLevelOrTheScrollsOwn
     EXPECT_EQ(Names(Book()->groups[0]), (std::vector<std::string>{"base 9, scroll 1", "base 4, now 10", "base 5"}));
 }
 
-TEST_F(BookWindowsTest, FreeingTheListedSpellsClosesTheBookWithoutListingThemAgain) {
+TEST_F(BookWindowsTest, FreeingTheListedSpellsClosesTheBookAtItsNextPassWithoutListingThemAgain) {
     AddSpell("a", kSpellForm, 1, 1);
     AddSpell("b", kSpellForm, 1, 2);
     AddSpell("c", kScrollForm, 0, 0);
     GUIMagicButton::ToggleBook();
-    ASSERT_NE(Book(), nullptr);
+    GUIMagic* book = Book();
+    ASSERT_NE(book, nullptr);
     // The actor frees its book one spell at a time; the freed ones are still in its list meanwhile.
+    // No spell hides the book as it goes (the hide would run its scripts inside the loop).
     for (int32_t i = 0; i < bookHero.spellBook.count; ++i) delete bookHero.spellBook[i];
     bookHero.spellBook.count = 0;
-    EXPECT_EQ(Book(), nullptr);
+    EXPECT_EQ(Book(), book);
+    for (const auto& group : book->groups) EXPECT_TRUE(group.empty());
+    guiManager.HandleInput();
+    EXPECT_EQ(Book(), nullptr) << "the book closes at its next pass";
 }
 
 TEST_F(BookWindowsTest, AClickChoosesTheMagicUnderTheMouseAndAnyClickClosesTheBook) {

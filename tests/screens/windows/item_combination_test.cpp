@@ -88,7 +88,7 @@ TEST_F(ItemCombTest, LoadsItsWidgetsByKeyword) {
     ASSERT_NE(comb->lCostVal, nullptr);
     EXPECT_EQ(comb->lCostVal->text.ShownText(), "0");
     EXPECT_EQ(comb->combTypes, kItemWeapon | kItemArmour);
-    EXPECT_STREQ(comb->msgUnique, "unique");
+    EXPECT_EQ(comb->msgUnique, "unique");
     EXPECT_TRUE(comb->kindBits & kGuiItemCombKind);
 }
 

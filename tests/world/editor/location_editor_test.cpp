@@ -501,7 +501,8 @@ TEST(LocationEditor, AltAloneClosesTheTextureToolAndItsWindows) {
 }
 
 // The brush keys open the GUI's file dialog inside the editor's bracket. A location that goes while
-// its dialog is open closes the dialog unanswered: nothing is left to call into the location.
+// its dialog is open has the dialog close unanswered at its next pass: nothing is left to call into
+// the location.
 TEST(LocationEditor, TheBrushDialogOfALocationThatGoesClosesUnanswered) {
     auto scene = std::make_unique<EditorScene>();
     scene->location.editorTool = 4;
@@ -509,6 +510,10 @@ TEST(LocationEditor, TheBrushDialogOfALocationThatGoesClosesUnanswered) {
     ASSERT_NE(guiManager.FindVisibleWindow("fileDialog"), nullptr);
     EXPECT_EQ(editorHost.modalCount, 1);
     scene.reset();
+    // The location's destructor leaves the dialog alone (a hide there runs scripts over the location
+    // half destroyed); the dialog closes unanswered at its next pass.
+    EXPECT_NE(guiManager.FindVisibleWindow("fileDialog"), nullptr);
+    guiManager.HandleInput();
     EXPECT_EQ(guiManager.FindVisibleWindow("fileDialog"), nullptr);
     EXPECT_EQ(guiManager.FindWindow("fileDialog", false), nullptr);
     EXPECT_EQ(editorHost.modalCount, 0);
