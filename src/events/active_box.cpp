@@ -74,7 +74,11 @@ uint8_t ActiveBoxKindFromName(const char* name) {
 
 const char* ActiveBoxKindName(int kind) { return kind >= 1 && kind <= 6 ? kKindNames[kind - 1] : nullptr; }
 
-ActiveBox::ActiveBox() { kindMask |= kKindEditorMarker | kKindBit; }
+// The mouse picks a box by its pick bit: without it no click reaches a portal, a lever or a gateway.
+ActiveBox::ActiveBox() {
+    kindMask |= kKindEditorMarker | kKindBit;
+    pickBits |= kPickActiveBox;
+}
 
 bool ActiveBox::IsUsable() const {
     switch (kind) {
