@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -30,6 +29,7 @@
 #include "level/level_object_manager.h"
 #include "models/objects/level_object.h"
 #include "screens/widgets/gui_list.h"
+#include "support/designers_data.h"
 #include "support/temp_folder.h"
 #include "world/editor/demo_editor.h"
 #include "world/location/location.h"
@@ -195,44 +195,20 @@ std::string WindowFrees(const std::string& window, const std::string& freeing) {
     return "function Frees() Frees = nil " + freeing + " end GUIOnChangeVis(\"" + window + "\", \"Frees\")";
 }
 
-// The data of a designer's own: the HUD has a button of no size whose onCheckOn (every window's
-// showing or hiding while the HUD shows) and onChangeOver (the HUD's own, and the pointer over it) run
-// DesignerCheck, which the main script defines to run a freeing function a console line arms once,
-// and book buttons of no size that the keys B and K press;
-// a slide show's window runs SlideFrees when it shows; the lever's event starts that show first.
-// The rest is the repository's data.
+// The designer's data (support/designers_data.h), and a slide show whose window runs SlideFrees
+// when it shows, which the lever's event starts first. The rest is the repository's data.
 void MakeDesignersData(const fs::path& root) {
+    using designers_data::LinkAllBut;
     const fs::path data = demo_run::Repository() / "data";
-    const auto linkAllBut = [](const fs::path& from, const fs::path& to, const std::vector<std::string>& except) {
-        fs::create_directories(to);
-        for (const auto& entry : fs::directory_iterator(from))
-            if (std::find(except.begin(), except.end(), entry.path().filename().string()) == except.end())
-                fs::create_symlink(entry.path(), to / entry.path().filename());
-    };
-    const auto read = [](const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string{std::istreambuf_iterator<char>(in), {}};
-    };
-    linkAllBut(data, root / "data", {"gui", "lua_scripts", "levels"});
-    linkAllBut(data / "gui", root / "data/gui", {"hud.txt"});
-    linkAllBut(data / "lua_scripts", root / "data/lua_scripts", {"_main.lua"});
-    linkAllBut(data / "levels", root / "data/levels", {"demo"});
-    linkAllBut(data / "levels/demo", root / "data/levels/demo", {"demo.events"});
-    std::ofstream(root / "data/gui/hud.txt", std::ios::binary)
-        << read(data / "gui/hud.txt")
-        << "(field BUTTON_EX (name designer) (switch 1) (controlGUI map) (pos 1020 4) (size 2 2)"
-           " (onCheckOn DesignerCheck) (onChangeOver DesignerCheck))\n"
-           "(field BUTTON_GAME MAGIC (name designerMagic) (pos 1016 4) (size 2 2) (shortcutKey b))\n"
-           "(field BUTTON_GAME SKILL (name designerSkill) (pos 1012 4) (size 2 2) (shortcutKey k))\n";
-    std::ofstream(root / "data/lua_scripts/_main.lua", std::ios::binary)
-        << read(data / "lua_scripts/_main.lua")
-        << "\nfunction DesignerCheck() local f = designerFrees designerFrees = nil if f then f() end end\n";
+    LinkAllBut(data, root / "data", {"gui", "lua_scripts", "levels"});
+    designers_data::WriteDesignersGui(data, root / "data");
+    LinkAllBut(data / "levels", root / "data/levels", {"demo"});
+    LinkAllBut(data / "levels/demo", root / "data/levels/demo", {"demo.events"});
     std::ofstream(root / "data/gui/designer_show.img", std::ios::binary)
         << "(screenSize 1024 768) (slideShowTime 1) (fadeColor 0 0 0) (onChangeVis SlideFrees)\n"
            "(slideImg data\\gui\\slides\\intro0) (slideEmpty)\n";
-    std::string events = read(data / "levels/demo/demo.events");
-    const std::string lever = "\t[\"Lever\"";
-    const size_t at = events.find("(actions", events.find(lever));
+    std::string events = designers_data::ReadAll(data / "levels/demo/demo.events");
+    const size_t at = events.find("(actions", events.find("\t[\"Lever\""));
     ASSERT_NE(at, std::string::npos) << "the demo's events have no lever";
     events.insert(at + std::string("(actions").size(),
                   "\n\t\t\t[\"Show\"\n\t\t\t\t(id 99)\n\t\t\t\t(func SlideShow\n\t\t\t\t\t(in\n"
@@ -268,6 +244,10 @@ bool Gone(const char* function) {
 bool OnTheRidge() { return Here() && Here()->baseName && std::string(Here()->baseName) == "ridge"; }
 void PressI(DemoRun& run) { run.Strike("i", 3); }
 void QuickSave(DemoRun& run) { run.Strike("f5", 10); }
+void OpenTheGameMenu(DemoRun& run) {
+    run.Strike("esc", 5);
+    ASSERT_NE(DemoRun::VisibleWidget("menu", "designer"), nullptr) << "Esc opened no game menu with the designer's button";
+}
 
 std::vector<FreeingCase> Cases() {
     const std::string free = "TrnMngrFree()";
@@ -317,7 +297,8 @@ std::vector<FreeingCase> Cases() {
         {"InventoryHiddenByTheConsolesRelease", OpenTheTrade, WindowFrees("inventory", free),
          [](DemoRun& run) { demo_editor::ConsoleLine(run, "TrnMngrFree()"); }},
         // The designer's HUD button: its onCheckOn runs at every window's showing (I, the death
-        // question, the gateway's box), its onChangeOver as the portal's change hides the HUD.
+        // question, the gateway's box), its onChangeOver as the portal's change hides the HUD, its
+        // onClick at a click, as the game menu's button does.
         {"HudButtonsCheckAtI", Nothing, "designerFrees = TrnMngrFree", PressI, true},
         {"HudButtonsCheckAtTheDeathQuestion", LetTheBruteKillTheHero, "designerFrees = TrnMngrFree",
          [](DemoRun& run) { ASSERT_TRUE(run.FramesUntil([] { return Here() == nullptr || Shown("msg_restart_after_die"); }, 300)); },
@@ -326,6 +307,10 @@ std::vector<FreeingCase> Cases() {
          [](DemoRun& run) { UseTheBox(run, "road_south", [] { return Here() == nullptr || Shown("gateway"); }); }, true},
         {"HudButtonsChangeOverAtThePortal", Nothing, "designerFrees = TrnMngrFree",
          [](DemoRun& run) { UseTheBox(run, "portal", [] { return Here() == nullptr; }); }, true},
+        {"HudButtonsClick", Nothing, "designerFrees = TrnMngrFree",
+         [](DemoRun& run) { ASSERT_TRUE(run.ClickWidget("main", "designer")); }, true},
+        {"GameMenusButtonClick", OpenTheGameMenu, "designerFrees = TrnMngrFree",
+         [](DemoRun& run) { ASSERT_TRUE(run.ClickWidget("menu", "designer")); }, true},
         {"HudButtonsCheckClearsTheGui", Nothing, "designerFrees = GUIClear", PressI, true,
          [] { return guiManager.FindWindow("main", false) == nullptr; }},
         // The lever's event starts the designer's slide show from the behaviour walk; its window's
