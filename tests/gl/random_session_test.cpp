@@ -310,8 +310,9 @@ private:
     }
 
     // Escape with no game on, on the title or the menu's first page, quits the program; a person
-    // does that seldom, and each start costs the session many frames' time.
-    bool EscapeQuits() const { return !Here() && (!MenuPage() || MenuPageName() == "main"); }
+    // does that seldom, and each start costs the session many frames' time. The menu's own scene is a
+    // location, so no game is no hero.
+    bool EscapeQuits() const { return !Hero() && (!MenuPage() || MenuPageName() == "main"); }
 
     void Key(std::string key, const char* why = "key") {
         if ((key == "Escape" || key == "Q") && EscapeQuits() && !Chance(0.05f)) key = "Return";
