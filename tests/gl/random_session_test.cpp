@@ -57,6 +57,7 @@
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "models/objects/level_object.h"
+#include "platform/lua/script_compat.h"
 #include "platform/path_resolver.h"
 #include "screens/widgets/gui_dynamic.h"
 #include "screens/widgets/gui_list.h"
@@ -89,6 +90,7 @@ struct ActLog {
     int64_t noted = 0;  // acts noted in the run
     int frames = 0;     // frames the run played
     int designerCallbacks = 0;  // freeing callbacks the designer set
+    int designerCallbacksRun = 0;  // of those, the ones the program ran
 };
 
 unsigned EnvNumber(const char* name, unsigned fallback) {
@@ -359,11 +361,37 @@ private:
         case 0:
             ConsoleLine("function DesignerFrees() DesignerFrees = nil " + freeing + " end GUIOnChangeVis('" +
                         OneOf(kWindows) + "', 'DesignerFrees')");
+            designerWaiting_ = "DesignerFrees";
             break;
-        case 1: ConsoleLine("function HudClear() HudClear = nil " + freeing + " end"); break;
-        default: ConsoleLine("designerFrees = function() " + freeing + " end"); break;
+        case 1:
+            ConsoleLine("function HudClear() HudClear = nil " + freeing + " end");
+            designerWaiting_ = "HudClear";
+            break;
+        default:
+            ConsoleLine("designerFrees = function() " + freeing + " end");
+            designerWaiting_ = "designerFrees";
+            break;
         }
-        ++log_.designerCallbacks;
+        // Counted only when the console line set it.
+        if (DesignersFunctionGone()) designerWaiting_.clear();
+        else ++log_.designerCallbacks;
+    }
+
+    // Every function the designer sets forgets itself when the program runs it.
+    bool DesignersFunctionGone() const {
+        lua_State* L = scriptState;
+        if (!L) return true;
+        lua_getglobal(L, designerWaiting_.c_str());
+        const bool gone = lua_isnil(L, -1);
+        lua_pop(L, 1);
+        return gone;
+    }
+
+    void NoteDesignersCallbackRun() {
+        if (designerWaiting_.empty() || !DesignersFunctionGone()) return;
+        Note("the designer's %s ran", designerWaiting_.c_str());
+        designerWaiting_.clear();
+        ++log_.designerCallbacksRun;
     }
 
     // Tab opens the console ("-cheat"), the line is typed, Return runs it.
@@ -814,6 +842,7 @@ private:
 
     void Act() {
         const bool editor = Here() && Here()->editMode;
+        NoteDesignersCallbackRun();
         if (console && console->state == Console::Open && Chance(0.6f)) {
             Key("Tab", "the console closes:");
             return;
@@ -843,6 +872,7 @@ private:
     const bool verbose_ = EnvNumber("VELTOR_RANDOM_VERBOSE", 0) != 0;
     bool designerSet_ = false;
     bool heroSeen_ = false;
+    std::string designerWaiting_;  // the global of the designer's function not yet run, or empty
 };
 
 const std::vector<std::string> Session::kLoadLines = {
@@ -974,9 +1004,9 @@ protected:
                 [](InputDriver& d) {
                     if (d.Status() != 0) ADD_FAILURE() << "the program ended with status " << d.Status() << " when closed";
                 });
-            std::printf("random session: seed %u run %u (%s) played %d frames, %lld acts, %d freeing callbacks set\n", seed,
-                        run, editor ? "editor" : "game", log_->frames, static_cast<long long>(log_->noted),
-                        log_->designerCallbacks);
+            std::printf("random session: seed %u run %u (%s) played %d frames, %lld acts, %d freeing callbacks set, %d run\n",
+                        seed, run, editor ? "editor" : "game", log_->frames, static_cast<long long>(log_->noted),
+                        log_->designerCallbacks, log_->designerCallbacksRun);
             if (!passed) {
                 ADD_FAILURE() << "seed " << seed << ", run " << run << " (" << (editor ? "editor" : "game")
                               << "), frame " << log_->frames << " of the run, " << played + log_->frames
