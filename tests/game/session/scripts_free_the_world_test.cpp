@@ -242,6 +242,9 @@ bool Gone(const char* function) {
     return gone;
 }
 bool OnTheRidge() { return Here() && Here()->baseName && std::string(Here()->baseName) == "ridge"; }
+// The locations and the windows, the HUD and the game menu with them.
+const std::string kFreesAll = "designerFrees = function() TrnMngrFree() GUIClear() end";
+bool NoWorldNoWindows() { return Here() == nullptr && guiManager.FindWindow("main", false) == nullptr; }
 void PressI(DemoRun& run) { run.Strike("i", 3); }
 void QuickSave(DemoRun& run) { run.Strike("f5", 10); }
 void OpenTheGameMenu(DemoRun& run) {
@@ -307,10 +310,11 @@ std::vector<FreeingCase> Cases() {
          [](DemoRun& run) { UseTheBox(run, "road_south", [] { return Here() == nullptr || Shown("gateway"); }); }, true},
         {"HudButtonsChangeOverAtThePortal", Nothing, "designerFrees = TrnMngrFree",
          [](DemoRun& run) { UseTheBox(run, "portal", [] { return Here() == nullptr; }); }, true},
-        {"HudButtonsClick", Nothing, "designerFrees = TrnMngrFree",
-         [](DemoRun& run) { ASSERT_TRUE(run.ClickWidget("main", "designer")); }, true},
-        {"GameMenusButtonClick", OpenTheGameMenu, "designerFrees = TrnMngrFree",
-         [](DemoRun& run) { ASSERT_TRUE(run.ClickWidget("menu", "designer")); }, true},
+        // A click goes on with the clicked button's window: its onClick frees the windows as well.
+        {"HudButtonsClick", Nothing, kFreesAll, [](DemoRun& run) { ASSERT_TRUE(run.ClickWidget("main", "designer")); },
+         true, NoWorldNoWindows},
+        {"GameMenusButtonClick", OpenTheGameMenu, kFreesAll,
+         [](DemoRun& run) { ASSERT_TRUE(run.ClickWidget("menu", "designer")); }, true, NoWorldNoWindows},
         {"HudButtonsCheckClearsTheGui", Nothing, "designerFrees = GUIClear", PressI, true,
          [] { return guiManager.FindWindow("main", false) == nullptr; }},
         // The lever's event starts the designer's slide show from the behaviour walk; its window's
