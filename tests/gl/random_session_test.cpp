@@ -6,12 +6,13 @@
 // program is a process of its own (a game run, or an editor run with "-editor"; both with "-cheat"),
 // over a data root whose levels are a copy the editor may overwrite, whose heroes all know the demo's
 // hologram, possession, stone and demon spells too (no hero starts with the first three), and whose GUI
-// and main script are a designer's (support/designers_data.h). Before its acts, again whenever a hero
-// appears and now and then in play, the run is a designer who gives a callback a line that frees the
-// world (TrnMngrFree, LoadGame of the newest save, TerrainLoad, StartGame, EndGame (1), GUIClear): a
-// window's onChangeVis (the inventory, the shop, the views, the books, the quest log, the HUD, the
-// map), HudClear, or the designer's buttons on the HUD and the game menu. The last acts are kept in
-// memory shared with the test, which prints them when a run fails.
+// and main script are a designer's (support/designers_data.h). Before its acts (an editor run also
+// before the location it loads first, on HudClear), again whenever a hero appears and now and then in
+// play, the run is a designer who gives a callback a line that frees the world (TrnMngrFree, LoadGame
+// of the newest save, TerrainLoad, StartGame, EndGame (1), GUIClear): a window's onChangeVis (the
+// inventory, the shop, the views, the books, the quest log, the HUD, the map), HudClear, or the
+// designer's buttons on the HUD and the game menu. The last acts are kept in memory shared with the
+// test, which prints them when a run fails.
 //
 // ./test runs a short session (ctest -L random_session). By hand, longer and with other seeds:
 //   VELTOR_RANDOM_SEED=<first seed> VELTOR_RANDOM_SEEDS=<number of seeds> VELTOR_RANDOM_FRAMES=<frames a seed>
@@ -126,6 +127,8 @@ public:
             Note("the title left with Return");
             d_.Strike("Return", 5);
             d_.FramesUntil([&] { return MenuPage() != nullptr; }, 120);
+            // The change of location calls the designer's HudClear, which frees the world under it.
+            SetAFreeingCallback(kHudClear);
             ConsoleLine(OneOf(kLoadLines));
         }
         while (d_.Running() && d_.frames < frames_) {
@@ -349,7 +352,8 @@ private:
 
     // The designer gives a callback a line that frees the world: a window's onChangeVis, HudClear, or
     // the designer's HUD and game menu buttons (support/designers_data.h), once each time.
-    void SetAFreeingCallback() {
+    enum FreeingCallback { kWindowsOnChangeVis, kHudClear, kDesignersButtons, kAnyCallback };
+    void SetAFreeingCallback(FreeingCallback where = kAnyCallback) {
         static const std::vector<std::string> kFreeing = {
             "TrnMngrFree()", "LoadGame()", "TerrainLoad(\"data\\\\levels\\\\demo\\\\demo.trn\")",
             "StartGame('random')", "EndGame(1)", "GUIClear()"};
@@ -357,13 +361,13 @@ private:
                                                           "quest_view", "magics", "skills",      "quests",
                                                           "itemComb",  "main",   "map"};
         const std::string& freeing = OneOf(kFreeing);
-        switch (Choose({6, 2, 3})) {
-        case 0:
+        switch (where == kAnyCallback ? Choose({6, 2, 3}) : where) {
+        case kWindowsOnChangeVis:
             ConsoleLine("function DesignerFrees() DesignerFrees = nil " + freeing + " end GUIOnChangeVis('" +
                         OneOf(kWindows) + "', 'DesignerFrees')");
             designerWaiting_ = "DesignerFrees";
             break;
-        case 1:
+        case kHudClear:
             ConsoleLine("function HudClear() HudClear = nil " + freeing + " end");
             designerWaiting_ = "HudClear";
             break;
