@@ -98,7 +98,8 @@ inline int ScanCodeOf(const std::string& name) {
     if (name == "enter") return 0x1C;
     BuildKeyTables();
     const int code = KeyCode(name.c_str());
-    for (int scan = 1; scan < 512; ++scan)
+    constexpr int kNoKey = 255;  // KeyCode's answer for a name no key has
+    for (int scan = 1; code != kNoKey && scan < 512; ++scan)
         if (scanCodeToKey[scan] == code) return scan;
     ADD_FAILURE() << "no scan code for the key " << name;
     return 0;

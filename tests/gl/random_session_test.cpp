@@ -4,9 +4,15 @@
 // bursts of frames. An act whose target does not show is skipped; a run fails only on a sanitizer
 // report, a crash or a hang, or when the program ends with a failure status. Each start of the
 // program is a process of its own (a game run, or an editor run with "-editor"; both with "-cheat"),
-// over a data root whose levels are a copy the editor may overwrite and whose heroes all know the
-// demo's hologram, possession, stone and demon spells too (no hero starts with the first three). The
-// last acts are kept in memory shared with the test, which prints them when a run fails.
+// over a data root whose levels are a copy the editor may overwrite, whose heroes all know the demo's
+// hologram, possession, stone and demon spells too (no hero starts with the first three), and whose GUI
+// and main script are a designer's (support/designers_data.h). Before its acts (an editor run also
+// before the location it loads first, on HudClear), again whenever a hero appears and now and then in
+// play, the run is a designer who gives a callback a line that frees the world (TrnMngrFree, LoadGame
+// of the newest save, TerrainLoad, StartGame, EndGame (1), GUIClear): a window's onChangeVis (the
+// inventory, the shop, the views, the books, the quest log, the HUD, the map), HudClear, or the
+// designer's buttons on the HUD and the game menu. The last acts are kept in memory shared with the
+// test, which prints them when a run fails.
 //
 // ./test runs a short session (ctest -L random_session). By hand, longer and with other seeds:
 //   VELTOR_RANDOM_SEED=<first seed> VELTOR_RANDOM_SEEDS=<number of seeds> VELTOR_RANDOM_FRAMES=<frames a seed>
@@ -52,10 +58,12 @@
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "models/objects/level_object.h"
+#include "platform/lua/script_compat.h"
 #include "platform/path_resolver.h"
 #include "screens/widgets/gui_dynamic.h"
 #include "screens/widgets/gui_list.h"
 #include "screens/windows/gui_menu.h"
+#include "support/designers_data.h"
 #include "support/input_driver.h"
 #include "support/temp_folder.h"
 #include "world/location/location.h"
@@ -82,6 +90,8 @@ struct ActLog {
     char acts[kKept][kWidth];
     int64_t noted = 0;  // acts noted in the run
     int frames = 0;     // frames the run played
+    int designerCallbacks = 0;  // freeing callbacks the designer set
+    int designerCallbacksRun = 0;  // of those, the ones the program ran
 };
 
 unsigned EnvNumber(const char* name, unsigned fallback) {
@@ -117,6 +127,8 @@ public:
             Note("the title left with Return");
             d_.Strike("Return", 5);
             d_.FramesUntil([&] { return MenuPage() != nullptr; }, 120);
+            // The change of location calls the designer's HudClear, which frees the world under it.
+            SetAFreeingCallback(kHudClear);
             ConsoleLine(OneOf(kLoadLines));
         }
         while (d_.Running() && d_.frames < frames_) {
@@ -303,8 +315,9 @@ private:
     }
 
     // Escape with no game on, on the title or the menu's first page, quits the program; a person
-    // does that seldom, and each start costs the session many frames' time.
-    bool EscapeQuits() const { return !Here() && (!MenuPage() || MenuPageName() == "main"); }
+    // does that seldom, and each start costs the session many frames' time. The menu's own scene is a
+    // location, so no game is no hero.
+    bool EscapeQuits() const { return !Hero() && (!MenuPage() || MenuPageName() == "main"); }
 
     void Key(std::string key, const char* why = "key") {
         if ((key == "Escape" || key == "Q") && EscapeQuits() && !Chance(0.05f)) key = "Return";
@@ -335,6 +348,54 @@ private:
         const std::string& text = OneOf(kTexts);
         Note("type \"%s\"", text.c_str());
         d_.Type(text, Between(1, 5));
+    }
+
+    // The designer gives a callback a line that frees the world: a window's onChangeVis, HudClear, or
+    // the designer's HUD and game menu buttons (support/designers_data.h), once each time.
+    enum FreeingCallback { kWindowsOnChangeVis, kHudClear, kDesignersButtons, kAnyCallback };
+    void SetAFreeingCallback(FreeingCallback where = kAnyCallback) {
+        static const std::vector<std::string> kFreeing = {
+            "TrnMngrFree()", "LoadGame()", "TerrainLoad(\"data\\\\levels\\\\demo\\\\demo.trn\")",
+            "StartGame('random')", "EndGame(1)", "GUIClear()"};
+        static const std::vector<std::string> kWindows = {"inventory", "shop",   "dialog_view", "actor_list",
+                                                          "quest_view", "magics", "skills",      "quests",
+                                                          "itemComb",  "main",   "map"};
+        const std::string& freeing = OneOf(kFreeing);
+        switch (where == kAnyCallback ? Choose({6, 2, 3}) : where) {
+        case kWindowsOnChangeVis:
+            ConsoleLine("function DesignerFrees() DesignerFrees = nil " + freeing + " end GUIOnChangeVis('" +
+                        OneOf(kWindows) + "', 'DesignerFrees')");
+            designerWaiting_ = "DesignerFrees";
+            break;
+        case kHudClear:
+            ConsoleLine("function HudClear() HudClear = nil " + freeing + " end");
+            designerWaiting_ = "HudClear";
+            break;
+        default:
+            ConsoleLine("designerFrees = function() " + freeing + " end");
+            designerWaiting_ = "designerFrees";
+            break;
+        }
+        // Counted only when the console line set it.
+        if (DesignersFunctionGone()) designerWaiting_.clear();
+        else ++log_.designerCallbacks;
+    }
+
+    // Every function the designer sets forgets itself when the program runs it.
+    bool DesignersFunctionGone() const {
+        lua_State* L = scriptState;
+        if (!L) return true;
+        lua_getglobal(L, designerWaiting_.c_str());
+        const bool gone = lua_isnil(L, -1);
+        lua_pop(L, 1);
+        return gone;
+    }
+
+    void NoteDesignersCallbackRun() {
+        if (designerWaiting_.empty() || !DesignersFunctionGone()) return;
+        Note("the designer's %s ran", designerWaiting_.c_str());
+        designerWaiting_.clear();
+        ++log_.designerCallbacksRun;
     }
 
     // Tab opens the console ("-cheat"), the line is typed, Return runs it.
@@ -656,7 +717,7 @@ private:
     static const std::vector<std::string> kEditorLines;
 
     void GameAct() {
-        switch (Choose({10, 7, 6, 4, 4, 6, 5, 3, 2, 2, 3, 1, 2, 5, 1, 1})) {
+        switch (Choose({10, 7, 6, 4, 4, 6, 5, 3, 2, 2, 3, 1, 2, 5, 1, 1, 1})) {
         case 0: Walk(); break;
         case 1: ClickThing(1, false, "click on"); break;
         case 2: Cast(); break;
@@ -676,7 +737,8 @@ private:
         case 12: ConsoleLine(OneOf(kGameLines)); break;
         case 13: Burst(); break;
         case 14: TypeText(); break;
-        default: DoubleClickAnywhere(); break;
+        case 15: DoubleClickAnywhere(); break;
+        default: SetAFreeingCallback(); break;
         }
     }
 
@@ -784,8 +846,18 @@ private:
 
     void Act() {
         const bool editor = Here() && Here()->editMode;
+        NoteDesignersCallbackRun();
         if (console && console->state == Console::Open && Chance(0.6f)) {
             Key("Tab", "the console closes:");
+            return;
+        }
+        // Before the acts of a run, and again when a game's hero appears (its windows come with it),
+        // the designer sets a callback that frees the world.
+        if (Hero() != nullptr && !heroSeen_) designerSet_ = false;
+        heroSeen_ = Hero() != nullptr;
+        if (!designerSet_ && (Here() || MenuPage())) {
+            designerSet_ = true;
+            SetAFreeingCallback();
             return;
         }
         if (ModalShown()) ModalAct();
@@ -802,6 +874,9 @@ private:
     int frames_;
     ActLog& log_;
     const bool verbose_ = EnvNumber("VELTOR_RANDOM_VERBOSE", 0) != 0;
+    bool designerSet_ = false;
+    bool heroSeen_ = false;
+    std::string designerWaiting_;  // the global of the designer's function not yet run, or empty
 };
 
 const std::vector<std::string> Session::kLoadLines = {
@@ -852,8 +927,9 @@ void MakeDataRoot(const fs::path& repository, const fs::path& root) {
     for (const auto& entry : fs::directory_iterator(repository / "data")) {
         const fs::path name = entry.path().filename();
         if (name == "levels" || name == "heroes") fs::copy(entry.path(), data / name, fs::copy_options::recursive);
-        else fs::create_directory_symlink(entry.path(), data / name);
+        else if (name != "gui" && name != "lua_scripts") fs::create_directory_symlink(entry.path(), data / name);
     }
+    designers_data::WriteDesignersGui(repository / "data", data);
     static const char* const kSpells[] = {"spell_hologram", "spell_possession", "spell_stone", "spell_demon"};
     for (const auto& entry : fs::directory_iterator(data / "heroes")) {
         if (entry.path().extension() != ".hero") continue;
@@ -932,8 +1008,9 @@ protected:
                 [](InputDriver& d) {
                     if (d.Status() != 0) ADD_FAILURE() << "the program ended with status " << d.Status() << " when closed";
                 });
-            std::printf("random session: seed %u run %u (%s) played %d frames, %lld acts\n", seed, run, editor ? "editor" : "game",
-                        log_->frames, static_cast<long long>(log_->noted));
+            std::printf("random session: seed %u run %u (%s) played %d frames, %lld acts, %d freeing callbacks set, %d run\n",
+                        seed, run, editor ? "editor" : "game", log_->frames, static_cast<long long>(log_->noted),
+                        log_->designerCallbacks, log_->designerCallbacksRun);
             if (!passed) {
                 ADD_FAILURE() << "seed " << seed << ", run " << run << " (" << (editor ? "editor" : "game")
                               << "), frame " << log_->frames << " of the run, " << played + log_->frames

@@ -29,6 +29,8 @@ void CallDrawingFunction(const char* name) {
         lua_pop(L, 1);
         return;
     }
+    // The screen is shown from inside a game's start, end or change of display mode.
+    HeldScriptCall held;
     ProtectedCall(L, 0, 0);
 }
 

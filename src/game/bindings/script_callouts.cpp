@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/draw/screen_capture.h"
@@ -12,13 +13,16 @@ namespace {
 
 // Calls the global with 1 or nil (or nothing) as its one argument. A failed call stops the game for
 // the script error here, so that the caller goes on; a missing global leaves everything as it was.
+// held: the caller keeps objects across the call (HeldScriptCall).
 enum class CallOutArgument { None, One, Nil };
 
-void CallOut(const char* name, CallOutArgument argument) {
+void CallOut(const char* name, CallOutArgument argument, bool held) {
     lua_State* L = scriptState;
     if (!L) return;
     const int top = lua_gettop(L);
     if (!PushScriptFunction(L, name)) return;
+    std::optional<HeldScriptCall> holding;
+    if (held) holding.emplace();
     int count = 0;
     if (argument == CallOutArgument::One) {
         lua_pushnumber(L, 1);
@@ -44,14 +48,17 @@ void ShowMouseText(const char* text) {
     if (text && CallScriptGlobal("MouseText", text) != 0 && console) console->StopForScriptError();
 }
 
-void CallHudClear() { CallOut("HudClear", CallOutArgument::None); }
+// The change of location that calls it goes on with the location it entered.
+void CallHudClear() { CallOut("HudClear", CallOutArgument::None, true); }
 
+// Only the frame step's editor keys call it, and they keep nothing across the call.
 void CallMenuInWork(bool withOne) {
     CaptureScreenImage(kMenuCaptureWidth, kMenuCaptureHeight, true);
-    CallOut("MenuInWork", Truth(withOne));
+    CallOut("MenuInWork", Truth(withOne), false);
 }
 
-void CallShowFps(bool on) { CallOut("ShowFps", Truth(on)); }
+// The cheat box calls it from its input box's answer.
+void CallShowFps(bool on) { CallOut("ShowFps", Truth(on), true); }
 
 std::string GetSavedGamesDir() {
     lua_State* L = scriptState;

@@ -105,37 +105,50 @@ int ScriptTerrainSave(lua_State* L) {
     return ScriptNoResults();
 }
 
-// CreateNewLocation (name, [width], [height]): loads and enters the location, the non-zero sizes
-// replacing the file's; a file that cannot be read, or a damaged one, is refused with its message on
-// the console, and the current location stays.
+// CreateNewLocation (name, [width], [height]): loads and enters the location (inside a held script
+// call, at the frame step), the non-zero sizes replacing the file's; a file that cannot be read, or a
+// damaged one, is refused with its message on the console, and the current location stays.
 int ScriptCreateNewLocation(lua_State* L) {
     const char* name = ArgString(L, "CreateNewLocation", 1);
-    gameSession.LoadAskedLocation("CreateNewLocation", name, OptInt(L, 2, 0), OptInt(L, 3, 0));
+    const int32_t width = OptInt(L, 2, 0);
+    const int32_t height = OptInt(L, 3, 0);
+    gameSession.CallNowOrAtStep([file = std::string(name), width, height] {
+        gameSession.LoadAskedLocation("CreateNewLocation", file.c_str(), width, height);
+    });
     return ScriptNoResults();
 }
 
 // TerrainImportHACK ([file], [width], [height]): a new location built from an older terrain
-// description, then entered. A file that cannot be read, a damaged one, or a size that is no grid is
-// refused on the console, and the current location stays.
+// description, then entered (inside a held script call, at the frame step). A file that cannot be
+// read, a damaged one, or a size that is no grid is refused on the console, and the current location
+// stays.
 int ScriptTerrainImportHACK(lua_State* L) {
     const char* path = OptString(L, 1);
     if (!path || !ScriptMayRead("TerrainImportHACK", path)) return ScriptNoResults();
     const int32_t width = OptInt(L, 2, 0);
     const int32_t height = OptInt(L, 3, 0);
-    gameSession.BuildAskedLocation("TerrainImportHACK", path,
-                                   [&](Location& location) { return location.ImportTerrain(path, width, height); });
+    gameSession.CallNowOrAtStep([file = std::string(path), width, height] {
+        gameSession.BuildAskedLocation("TerrainImportHACK", file.c_str(), [&](Location& location) {
+            return location.ImportTerrain(file.c_str(), width, height);
+        });
+    });
     return ScriptNoResults();
 }
 
 // TerrainCopy ([control file]): a new location made from the current one, resized and moved as the
-// file says, then entered; refused as TerrainImportHACK's file is.
+// file says, then entered (inside a held script call, at the frame step, from the location current
+// then); refused as TerrainImportHACK's file is.
 int ScriptTerrainCopy(lua_State* L) {
     if (!ScriptHasLocation()) return ScriptNoResults();
     const char* path = OptString(L, 1);
     if (!path || !ScriptMayRead("TerrainCopy", path)) return ScriptNoResults();
-    Location* source = gameSession.currentLocation;
-    gameSession.BuildAskedLocation("TerrainCopy", path,
-                                   [&](Location& location) { return location.CopyTerrainFrom(*source, path); });
+    gameSession.CallNowOrAtStep([file = std::string(path)] {
+        Location* source = gameSession.currentLocation;
+        if (!source) return;
+        gameSession.BuildAskedLocation("TerrainCopy", file.c_str(), [&](Location& location) {
+            return location.CopyTerrainFrom(*source, file.c_str());
+        });
+    });
     return ScriptNoResults();
 }
 

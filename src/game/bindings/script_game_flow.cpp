@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/shell/frame_loop.h"
 #include "app/shell/loading_screen.h"
@@ -12,6 +13,7 @@
 #include "app/textures/tga_file_writer.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/images/image_files.h"
+#include "foundation/formats/chunk.h"
 #include "foundation/system/keyboard.h"
 #include "game/session/game_session.h"
 #include "game/bindings/script_args.h"
@@ -60,20 +62,67 @@ void PushTextOrNil(lua_State* L, const std::string& text) {
     }
 }
 
+// LoadGame's refusal on the console: a file asked for by name is not loaded, and why; without a name,
+// why no save, or the newest one, is not loaded.
+void TellLoadRefused(const char* file, const std::optional<std::string>& path, const std::string& refusal) {
+    if (file) TellFileRefused("LoadGame", file, "is not loaded: " + refusal);
+    else if (path) TellFileRefused("LoadGame", nullptr, "the newest save \"" + *path + "\" is not loaded: " + refusal);
+    else TellFileRefused("LoadGame", nullptr, refusal);
+}
+
+// A save LoadGame read inside a held script call, until the frame step takes it.
+struct SaveReadAhead {
+    SaveReadAhead() = default;
+    SaveReadAhead(const SaveReadAhead&) = delete;
+    SaveReadAhead& operator=(const SaveReadAhead&) = delete;
+    ~SaveReadAhead() {
+        if (!tree) return;
+        tree->Free();
+        delete tree;
+    }
+    Chunk* tree = nullptr;
+};
+
+// LoadGame from inside a held script call: the save is read and checked now, so that the answer is
+// the file's, and applied at the frame step as read; the tree in memory, when it came from that file,
+// is applied there as LoadGame applies it. False (refusal set) when the save would be refused.
+bool AskLoadAtStep(const std::string& path, bool named, std::string& refusal) {
+    auto read = std::make_shared<SaveReadAhead>();
+    if (!gameSession.IsSaveInMemory(path)) {
+        read->tree = gameSession.ReadSave(path, &refusal);
+        if (!read->tree) return false;
+    }
+    const Chunk* tree = read->tree ? read->tree : gameSession.saveTree;
+    if (tree->type != 'L') {
+        refusal = "it holds no saved game";
+        return false;
+    }
+    gameSession.CallScriptAtStep([read, path, named] {
+        std::string why;
+        if (read->tree) {
+            gameSession.ApplyReadSave(std::exchange(read->tree, nullptr), path);
+        } else if (!gameSession.LoadGame(path, false, &why)) {
+            TellLoadRefused(named ? path.c_str() : nullptr, path, why);
+        }
+    });
+    return true;
+}
+
 }  // namespace
 
-// StartGame (string): the start action at once; the argument is only required.
+// StartGame (string): the start action at once (inside a held script call, at the frame step); the
+// argument is only required.
 int ScriptStartGame(lua_State* L) {
     ArgString(L, "StartGame", 1);
-    gameSession.StartNewGame();
+    gameSession.CallNowOrAtStep([] { gameSession.StartNewGame(); });
     return 0;
 }
 
-// EndGame ([now]): with a flag other than 0 the game ends inside the call, else at the next frame
-// step.
+// EndGame ([now]): with a flag other than 0 the game ends inside the call (inside a held script call,
+// at the frame step), else at the next frame step's end-game request.
 int ScriptEndGame(lua_State* L) {
     if (ArgFlag(L, 1)) {
-        gameSession.EndGame();
+        gameSession.CallNowOrAtStep([] { gameSession.EndGame(); });
     } else {
         gameSession.endGameRequest = 1;
     }
@@ -97,12 +146,20 @@ int ScriptSaveGame(lua_State* L) {
 }
 
 // LoadGame ([file]): the file (a string or a number), or the newest save of the current user; 1 or nil.
-// A save that is not loaded is told on the console, naming it and why: the game goes on.
+// A save that is not loaded is told on the console, naming it and why: the game goes on. Inside a held
+// script call the save is read and checked at once, for the answer, and applied at the frame step.
 int ScriptLoadGame(lua_State* L) {
     std::string refusal;
-    if (const char* file = OptString(L, 1)) {
+    const char* file = OptString(L, 1);
+    if (InHeldScriptCall()) {
+        const std::optional<std::string> path = file ? std::optional<std::string>(file) : gameSession.NewestSave(&refusal);
+        const bool asked = path && AskLoadAtStep(*path, file != nullptr, refusal);
+        if (!asked) TellLoadRefused(file, path, refusal);
+        return PushSuccess(L, asked);
+    }
+    if (file) {
         const bool loaded = gameSession.LoadGame(file, false, &refusal);
-        if (!loaded) TellFileRefused("LoadGame", file, "is not loaded: " + refusal);
+        if (!loaded) TellLoadRefused(file, file, refusal);
         return PushSuccess(L, loaded);
     }
     const bool loaded = gameSession.LoadLastGame(&refusal);

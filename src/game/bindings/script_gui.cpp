@@ -10,6 +10,7 @@
 #include "foundation/text/localisation.h"
 #include "game/bindings/script_args.h"
 #include "game/bindings/script_paths.h"
+#include "game/session/game_session.h"
 #include "gui/windows/gui_kind_bits.h"
 #include "gui/widgets/gui_label.h"
 #include "gui/manager/gui_manager.h"
@@ -92,8 +93,9 @@ int ScriptGUIChangeVisible(lua_State* L) {
     return ScriptPushTruth(L, window->visible);
 }
 
+// GUIClear (): every window deleted, at once or, inside a held script call, at the frame step.
 int ScriptGUIClear(lua_State*) {
-    guiManager.Clear();
+    gameSession.CallNowOrAtStep([] { guiManager.Clear(); });
     return ScriptNoResults();
 }
 

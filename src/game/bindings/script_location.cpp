@@ -73,19 +73,25 @@ uint32_t ArgChannel(lua_State* L, int index, uint32_t old) {
 
 }  // namespace
 
-// TerrainLoad ([file], [width], [height]): loads and enters the location at once; a non-zero width
-// or height replaces the file's grid size. A file that cannot be read, or a damaged one, is refused
-// with its message on the console, and the current location stays.
+// TerrainLoad ([file], [width], [height]): loads and enters the location at once (inside a held
+// script call, at the frame step); a non-zero width or height replaces the file's grid size. A file
+// that cannot be read, or a damaged one, is refused with its message on the console, and the current
+// location stays.
 int ScriptTerrainLoad(lua_State* L) {
     const char* file = OptString(L, 1);
     if (!file) return ScriptNoResults();
-    gameSession.LoadAskedLocation("TerrainLoad", file, OptInt(L, 2, 0), OptInt(L, 3, 0));
+    const int32_t width = OptInt(L, 2, 0);
+    const int32_t height = OptInt(L, 3, 0);
+    gameSession.CallNowOrAtStep([name = std::string(file), width, height] {
+        gameSession.LoadAskedLocation("TerrainLoad", name.c_str(), width, height);
+    });
     return ScriptNoResults();
 }
 
-// TrnMngrFree (): leaves the current location and deletes every visited one.
+// TrnMngrFree (): leaves the current location and deletes every visited one, at once or, inside a
+// held script call, at the frame step.
 int ScriptTrnMngrFree(lua_State*) {
-    gameSession.ReleaseLocations();
+    gameSession.CallNowOrAtStep([] { gameSession.ReleaseLocations(); });
     return ScriptNoResults();
 }
 

@@ -6,13 +6,19 @@
 #include "foundation/images/image_desc.h"
 #include "foundation/images/pixel_convert.h"
 #include "gui/manager/gui_manager.h"
+#include "platform/lua/script_compat.h"
 #include "platform/render/render_device.h"
 
 ImageDesc* RenderScreenToImage(int width, int height, const PixelFormat* format, bool captureFlag) {
     if (!renderDevice || width <= 0 || height <= 0) return nullptr;
     const bool savedFlag = guiManager.savingRender;
     guiManager.savingRender = captureFlag;
-    RenderWorld();
+    {
+        // A save or the menu asks for the picture in the middle of its work: the script's Render
+        // frees nothing here.
+        HeldScriptCall held;
+        RenderWorld();
+    }
     guiManager.savingRender = savedFlag;
 
     ImageDesc back;

@@ -192,6 +192,11 @@ void ReportSaveRefused(const std::string& path, const std::string& problem) {
     guiManager.MessageBox(text.c_str(), GUIManager::kBoxOk, "msg_save_refused", nullptr, UnownedCloseObject());
 }
 
+bool NoSavedGame(std::string* refusal) {
+    if (refusal) *refusal = "it holds no saved game";
+    return false;
+}
+
 }  // namespace
 
 const char* GameSession::WhyNoGameToSave() const {
@@ -250,52 +255,73 @@ bool GameSession::SaveToNextSlot(const char* name, bool nameIsKey) {
     return WriteSave(*path, name, nameIsKey);
 }
 
+Chunk* GameSession::ReadSave(const std::string& path, std::string* refusal) const {
+    // Read into a tree of its own: a bad file must not cost the stored states in memory.
+    std::string host, error, outside;
+    auto* fresh = new Chunk();
+    const bool resolved = ResolveSavePath(path, host, &outside);
+    const bool loaded = resolved && BinFile::Load(fresh, host.c_str(), &error);
+    if (!loaded) {
+        if (!error.empty()) debugLog->Printf("%s\n", error.c_str());
+        if (refusal) *refusal = resolved ? error : outside;
+        fresh->Free();
+        delete fresh;
+        return nullptr;
+    }
+    // Checked before anything is released: a save that would load without its hero or with an
+    // object of another kind in its place is refused whole.
+    if (const std::string problem = SavedObjectFileProblem(*fresh); !problem.empty()) {
+        ReportSaveRefused(path, problem);
+        if (refusal) *refusal = problem;
+        fresh->Free();
+        delete fresh;
+        return nullptr;
+    }
+    return fresh;
+}
+
 bool GameSession::LoadGame(const std::string& path, bool force, std::string* refusal) {
-    if (force || !saveTree || lastSavePath.empty() || CompareNoCase(path, lastSavePath) != 0) {
-        // Read into a tree of its own: a bad file must not cost the stored states in memory.
-        std::string host, error, outside;
-        auto* fresh = new Chunk();
-        const bool resolved = ResolveSavePath(path, host, &outside);
-        const bool loaded = resolved && BinFile::Load(fresh, host.c_str(), &error);
-        if (!loaded) {
-            if (!error.empty()) debugLog->Printf("%s\n", error.c_str());
-            if (refusal) *refusal = resolved ? error : outside;
-            fresh->Free();
-            delete fresh;
+    if (force || !IsSaveInMemory(path)) {
+        Chunk* fresh = ReadSave(path, refusal);
+        if (!fresh) {
             lastSavePath.clear();
             return false;
         }
-        // Checked before anything is released: a save that would load without its hero or with an
-        // object of another kind in its place is refused whole.
-        if (const std::string problem = SavedObjectFileProblem(*fresh); !problem.empty()) {
-            ReportSaveRefused(path, problem);
-            if (refusal) *refusal = problem;
-            fresh->Free();
-            delete fresh;
-            lastSavePath.clear();
-            return false;
-        }
-        FreeSaveTree();
-        saveTree = fresh;
-        lastSavePath = path;
+        return ApplyReadSave(fresh, path) || NoSavedGame(refusal);
     }
-    if (!ApplySaveTree()) {
-        if (refusal) *refusal = "it holds no saved game";
-        return false;
-    }
+    if (!ApplySaveTree()) return NoSavedGame(refusal);
     ResetFrameTimer();
     return true;
 }
 
 bool GameSession::LoadLastGame(std::string* refusal) {
+    const std::optional<std::string> newest = NewestSave(refusal);
+    if (!newest) return false;
+    if (LoadGame(*newest, false, refusal)) return true;
+    if (refusal) *refusal = "the newest save \"" + *newest + "\" is not loaded: " + *refusal;
+    return false;
+}
+
+std::optional<std::string> GameSession::NewestSave(std::string* refusal) {
     std::vector<SaveInfo> saves;
     if (ListSaves(saves, nullptr, true) == 0) {
         if (refusal) *refusal = "there is no saved game to load";
-        return false;
+        return std::nullopt;
     }
-    if (LoadGame(saves.front().path, false, refusal)) return true;
-    if (refusal) *refusal = "the newest save \"" + saves.front().path + "\" is not loaded: " + *refusal;
-    return false;
+    return saves.front().path;
+}
+
+bool GameSession::IsSaveInMemory(const std::string& path) const {
+    return saveTree && !lastSavePath.empty() && CompareNoCase(path, lastSavePath) == 0;
+}
+
+bool GameSession::ApplyReadSave(Chunk* fresh, const std::string& path) {
+    FreeSaveTree();
+    saveTree = fresh;
+    lastSavePath = path;
+    if (!ApplySaveTree()) return false;
+    ResetFrameTimer();
+    return true;
 }
 
 namespace {

@@ -69,6 +69,10 @@ public:
     // editor's hooks are asked for inside that update, and a hook may free the locations
     // (TrnMngrFree), the one still updating among them.
     void CallScriptAtStep(std::function<void()> call);
+    // A script function's freeing of locations, actors or windows: at once, or inside a held script
+    // call (InHeldScriptCall, platform/lua/script_compat.h) at this frame step, with the calls above
+    // in the order asked; one asked for during the step waits for the next. True when done at once.
+    bool CallNowOrAtStep(std::function<void()> call);
 
     // The menu's own scene while the GUI is in menu mode (possibly none), else the current location.
     Location* GetLocation() const;
@@ -259,6 +263,16 @@ public:
     // LoadLastGame for a person who asked (a key, a box's answer): a refusal is told on the console
     // and in the log, "ASKER: why", as the typed LoadGame's is.
     void LoadLastGameAsked(const std::string& asker);
+    // LoadGame's halves, for a load asked for now and made at the frame step: the file read into a
+    // tree of its own and checked before anything is released (null, refusal set and the refusal
+    // shown, when it would be refused), and such a tree taken in place of the one in memory and
+    // applied (false when it holds no saved game).
+    Chunk* ReadSave(const std::string& path, std::string* refusal) const;
+    bool ApplyReadSave(Chunk* fresh, const std::string& path);
+    // The tree in memory came from that file: LoadGame without force applies it without reading.
+    bool IsSaveInMemory(const std::string& path) const;
+    // The path of the current user folder's newest save; none (refusal set) when there is none.
+    std::optional<std::string> NewestSave(std::string* refusal);
     bool ApplySaveTree();
     // auto_save.sav / quick_save.sav of the current user folder, skipped without a living hero.
     bool AutoSave();

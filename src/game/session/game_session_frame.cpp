@@ -19,6 +19,7 @@
 #include "gui/manager/gui_manager.h"
 #include "gui/windows/gui_msg.h"
 #include "gui/windows/gui_window.h"
+#include "platform/lua/script_compat.h"
 #include "screens/widgets/gui_button_ex.h"
 #include "world/location/location.h"
 
@@ -149,6 +150,16 @@ void GameSession::Frame() {
 
 void GameSession::CallScriptAtStep(std::function<void()> call) {
     if (call) pendingScriptCalls.push_back(std::move(call));
+}
+
+bool GameSession::CallNowOrAtStep(std::function<void()> call) {
+    if (!call) return true;
+    if (InHeldScriptCall()) {
+        CallScriptAtStep(std::move(call));
+        return false;
+    }
+    call();
+    return true;
 }
 
 void GameSession::RunPendingScriptCalls() {

@@ -94,14 +94,6 @@ void GUIManager::Clear() {
     dragWindow.Clear();
     holderWindow.Clear();
     cursorWindow.Clear();
-    if (busy > 0) {
-        // A caller up the stack (the input pass, a callback) may still hold one of them.
-        for (GUIWindow* window : doomed) {
-            window->visible = false;
-            deferredDeletes.Append(window);
-        }
-        return;
-    }
     for (GUIWindow* window : doomed) delete window;
 }
 
@@ -264,16 +256,14 @@ GUIWindow* GUIManager::FindTopLockWindow() const {
 }
 
 void GUIManager::RefreshVisibleWindows() {
-    BusyScope scope(*this);
-    // The registry's windows wait for the next input pass once cleared; one an actor keeps goes with
-    // its actor at once.
+    // A window's own handler may still delete a window (one an actor keeps, with its actor): the
+    // walk is over references.
     const std::vector<WeakRef<GUIWindow>> shown(visibleStack.begin(), visibleStack.end());
     for (auto it = shown.rbegin(); it != shown.rend(); ++it)
         if (GUIWindow* window = *it; window && visibleStack.Contains(window)) window->OnVisibilityChanged(true);
 }
 
 void GUIManager::SyncToggles() {
-    BusyScope scope(*this);
     const std::vector<WeakRef<GUIWindow>> shown(visibleStack.begin(), visibleStack.end());
     for (auto it = shown.rbegin(); it != shown.rend(); ++it)
         if (GUIWindow* window = *it; window && visibleStack.Contains(window)) window->SyncToggles();

@@ -13,8 +13,10 @@
 //   (csMarginsSize F) (csMarginsSpeed F)  cut-scene bar height (reference pixels) and speed
 //   (colorsUnderDyn C C C C C)  the item-slot background colours
 //
-// Windows deleted while the manager passes input or runs a GUI callback wait in deferredDeletes
-// until the next input pass, so no caller up the stack is left with a freed window.
+// Windows that close for good (message and input boxes) wait in deferredDeletes until the next
+// input pass, so no caller up the stack is left with a freed window. A script run by a window's or
+// widget's callback frees nothing inside the call (HeldScriptCall, platform/lua/script_compat.h):
+// GUIClear from there clears the windows at the game's frame step.
 
 #include <cstdint>
 #include <string>
@@ -46,18 +48,6 @@ public:
     static constexpr uint8_t kRightReleased = 2;
     static constexpr uint8_t kLeftPressed = 4;
     static constexpr uint8_t kRightPressed = 8;
-
-    // While one lives, Clear only takes the windows out and deletes them at the next input pass.
-    class BusyScope {
-    public:
-        explicit BusyScope(GUIManager& manager_) : manager(manager_) { ++manager.busy; }
-        ~BusyScope() { --manager.busy; }
-        BusyScope(const BusyScope&) = delete;
-        BusyScope& operator=(const BusyScope&) = delete;
-
-    private:
-        GUIManager& manager;
-    };
 
     GUIManager();
     ~GUIManager();
@@ -323,7 +313,6 @@ private:
     void CastHeroSpell();
     void UpdateDefaultMemo();
 
-    int32_t busy = 0;
 };
 
 extern GUIManager guiManager;

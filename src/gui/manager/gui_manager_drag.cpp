@@ -27,7 +27,6 @@ bool RightClick() { return mouse.WasPressed(MouseRight) || mouse.WasDoubleClicke
 }  // namespace
 
 void GUIManager::HandleDrag() {
-    BusyScope scope(*this);
     GUIWidgetList& held = dragWindow.dynamicWidgets;
     bool acted = false;
 

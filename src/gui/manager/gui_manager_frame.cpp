@@ -34,7 +34,6 @@ int32_t TruncateToInt(float value) {
 }  // namespace
 
 void GUIManager::HandleInput() {
-    BusyScope scope(*this);
     cutSceneInput = false;
     // The location writes its timed messages into them again later in the frame.
     if (auto* bigText = dynamic_cast<GUIBigText*>(bigTextWindow)) bigText->ClearTexts();
@@ -151,7 +150,6 @@ void GUIManager::UpdateScreenSize() {
     const int32_t width = renderDevice->width;
     const int32_t height = renderDevice->height;
     if (width == screenWidth && height == screenHeight) return;
-    BusyScope scope(*this);
     screenWidth = width;
     screenHeight = height;
     const std::vector<WeakRef<GUIWindow>> registered(windows.begin(), windows.end());

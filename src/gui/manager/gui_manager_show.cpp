@@ -61,7 +61,6 @@ bool GUIManager::ShowWindow(GUIWindow* window, bool show, uint8_t modalKind, boo
                             GUICloseObject onCloseObject) {
     if (!window || window->visible == show) return false;
     if (show && !window->CanShow()) return false;
-    BusyScope scope(*this);
     window->focusWidget = nullptr;
     window->visible = show;
     window->drawn = drawn;

@@ -4,7 +4,6 @@
 
 #include "foundation/math/float_to_int.h"
 #include "gui/widgets/gui_button.h"
-#include "gui/manager/gui_manager.h"
 #include "gui/windows/gui_window.h"
 #include "platform/lua/script_compat.h"
 
@@ -56,9 +55,10 @@ void GUIScriptCallback::SetName(const char* text) { name = text ? text : ""; }
 bool GUIScriptCallback::Call(GUIArgumentBuilder builder, GUIObject* argument, int32_t* result) {
     lua_State* L = scriptState;
     if (name.empty() || !L) return false;
-    // The script may delete the holder, and this object with it; windows it clears are deleted only
-    // once no caller can hold them.
-    GUIManager::BusyScope busy(guiManager);
+    // Every caller keeps the window or widget, and often an actor or a location, across the call:
+    // what the script frees waits for the game's frame step. The name is copied all the same, since
+    // the script may rename or clear this callback.
+    HeldScriptCall held;
     const std::string function = name;
     StackRestore restore(L);
     lua_getglobal(L, function.c_str());

@@ -28,6 +28,8 @@ namespace {
 
 std::exception_ptr pendingException;
 
+int heldScriptCalls = 0;  // HeldScriptCall scopes open
+
 // Registry keys: the addresses of these objects, as light userdata.
 const char kSentinelKey = 0;
 const char kTagsKey = 0;
@@ -383,6 +385,10 @@ int ProtectedCallWithHandler(lua_State* L, int handler, int nargs, int nresults)
     }
     return FinishProtectedCall(L, status);
 }
+
+HeldScriptCall::HeldScriptCall() { ++heldScriptCalls; }
+HeldScriptCall::~HeldScriptCall() { --heldScriptCalls; }
+bool InHeldScriptCall() { return heldScriptCalls > 0; }
 
 bool IsPrecompiledChunk(const char* text, size_t size) {
     return size >= 1 && text[0] == LUA_SIGNATURE[0];

@@ -83,6 +83,23 @@ private:
     bool outermost;
 };
 
+// A script called out of a C++ frame that keeps objects across the call: a window's or widget's
+// script callback, the HudClear hook of a change of location, the loading screen's drawing function,
+// the game's picture for a save or the menu. The caller opens one of these around the call. While any
+// is open, the script functions that free locations, actors or windows (TrnMngrFree, LoadGame,
+// TerrainLoad, StartGame, EndGame (1), GUIClear ...) leave everything in place and ask the game
+// session to do it at its frame step, in the order asked. Called from the frame's Update, a task or
+// the console, where nothing below keeps an object, they act at once. A task only switches away from
+// its own thread's calls, never from inside one of these, so one count serves every stack.
+class HeldScriptCall {
+public:
+    HeldScriptCall();
+    ~HeldScriptCall();
+    HeldScriptCall(const HeldScriptCall&) = delete;
+    HeldScriptCall& operator=(const HeldScriptCall&) = delete;
+};
+bool InHeldScriptCall();
+
 // The thread of the script task running now, or null (the task scheduler sets it): a stuck task
 // gets the hook too. Asked only on the main thread when the hook is set, so the scheduler keeps no
 // state of its own for the watcher.

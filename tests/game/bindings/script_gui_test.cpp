@@ -12,6 +12,7 @@
 
 #include "app/draw/font.h"
 #include "app/font_test_util.h"
+#include "app/shell/frame_loop.h"
 #include "app/shell/startup.h"
 #include "app/shell_fixture.h"
 #include "foundation/system/keyboard.h"
@@ -197,6 +198,20 @@ TEST_F(ScriptGuiTest, VisibilityIsReportedShownAndToggled) {
     title = other = nullptr;
     EXPECT_EQ(activeWindow, nullptr);
     EXPECT_EQ(Eval("GUIVisible('title')"), "none");
+}
+
+// A window's onChangeVis clears the GUI: the showing goes on with its window, and the game's frame
+// step deletes every window after it.
+TEST_F(ScriptGuiTest, GUIClearFromAWindowsCallbackClearsAtTheFrameStep) {
+    Run("function Cleared() GUIClear() cleared = 1 end GUIOnChangeVis('other', 'Cleared')");
+    EXPECT_EQ(Eval("GUIVisible('other', 1)"), "1");
+    EXPECT_EQ(Eval("cleared"), "1");
+    EXPECT_EQ(guiManager.FindWindow("other", false), other);
+    EXPECT_EQ(guiManager.FindVisibleWindow("other"), other);
+    UpdateFrame();
+    EXPECT_EQ(guiManager.FindWindow("other", false), nullptr);
+    EXPECT_EQ(guiManager.FindWindow("title", false), nullptr);
+    title = other = nullptr;
 }
 
 TEST_F(ScriptGuiTest, TheActiveMemoTakesTextsAndFonts) {

@@ -231,31 +231,6 @@ TEST_F(GuiManagerTest, AHiddenBoxLeavesTheRegistryAndIsDeletedInTheNextInputPass
     EXPECT_EQ(Pass(kInX, kInY), "below:11");
 }
 
-// Set by the recorder's input step; Clear is what the script function GUIClear calls.
-void ClearFromACallback(Recorder&) { guiManager.Clear(); }
-
-TEST_F(GuiManagerTest, ClearingDuringTheInputPassDeletesTheWindowsWhenNothingHoldsThem) {
-    bool topGone = false, lowGone = false;
-    Watched* top = MakeWatched("top", &topGone);
-    Watched* low = MakeWatched("low", &lowGone);
-    top->renderLevel = 1;
-    ASSERT_TRUE(Show(*low));
-    ASSERT_TRUE(Show(*top));
-    static_cast<Recorder*>(top->FindWidget("top", 0))->afterInput = ClearFromACallback;
-
-    // The clear in the top window's input leaves nothing pointing at the windows, the lower one is
-    // not walked, and both are deleted once the pass no longer holds them.
-    EXPECT_EQ(Pass(kInX, kInY), "top:11");
-    EXPECT_TRUE(topGone);
-    EXPECT_TRUE(lowGone);
-    EXPECT_EQ(guiManager.windows.count, 0);
-    EXPECT_EQ(guiManager.visibleStack.count, 0);
-    EXPECT_EQ(guiManager.modalHead, nullptr);
-    EXPECT_EQ(guiManager.findCache, nullptr);
-    EXPECT_EQ(Pass(kInX, kInY), "");
-    guiManager.Render();
-}
-
 TEST_F(GuiManagerTest, AWindowThatGoesLeavesNothingOfItInTheManager) {
     GUIWindow& plain = Make("plain");
     GUIWindow& modal = Make("modal");

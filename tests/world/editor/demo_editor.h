@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/shell/console.h"
+#include "foundation/system/keyboard.h"
 #include "game/demo_run.h"
 #include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
@@ -24,7 +25,8 @@ inline std::vector<std::string> Switches() { return {"-editor", "-cheat"}; }
 inline void ConsoleLine(demo_run::DemoRun& run, const std::string& line) {
     run.Strike("tab", 1);
     ASSERT_EQ(console->state, Console::Open) << "Tab did not open the console (is the run started with -cheat?)";
-    run.Type(line, 1);
+    // A frame takes at most KeyState::MaxTyped characters: a longer line is typed over a few frames.
+    for (size_t at = 0; at < line.size(); at += KeyState::MaxTyped) run.Type(line.substr(at, KeyState::MaxTyped), 1);
     ASSERT_EQ(console->inputLine, line) << "the console's line is not what was typed";
     PlatformEvent down;
     down.type = PlatformEventType::KeyDown;
