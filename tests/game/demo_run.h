@@ -246,6 +246,20 @@ public:
         Frames(framesAfter);
     }
 
+    // Return as the window system gives it: its key and the character it types.
+    void Return(int framesAfter) {
+        PlatformEvent down;
+        down.type = PlatformEventType::KeyDown;
+        down.scanCode = ScanCodeOf("enter");
+        PlatformEvent typed;
+        typed.type = PlatformEventType::Text;
+        typed.value = '\r';
+        PlatformEvent up = down;
+        up.type = PlatformEventType::KeyUp;
+        for (const PlatformEvent& event : {down, typed, up}) Post(event);
+        Frames(framesAfter);
+    }
+
     void MoveTo(int x, int y, int framesAfter = 1) {
         PlatformEvent move;
         move.type = PlatformEventType::MouseMove;

@@ -194,17 +194,7 @@ TEST_F(DemoRefusedFilesTest, ADamagedLocationIsRefusedAndTheEditedOneStays) {
             ASSERT_EQ(console->state, Console::Open) << "Tab did not open the console";
             run.Type(line, 1);
             ASSERT_EQ(console->inputLine, line) << "the console's line is not what was typed";
-            // Return as the window system gives it: its key and the character it types.
-            PlatformEvent down;
-            down.type = PlatformEventType::KeyDown;
-            down.scanCode = demo_run::ScanCodeOf("enter");
-            PlatformEvent typed;
-            typed.type = PlatformEventType::Text;
-            typed.value = '\r';
-            PlatformEvent up = down;
-            up.type = PlatformEventType::KeyUp;
-            for (const PlatformEvent& event : {down, typed, up}) run.Post(event);
-            run.Frames(3);
+            run.Return(3);
             ASSERT_EQ(console->state, Console::Closed) << "Enter did not run the line";
         };
         run.Frames(5);

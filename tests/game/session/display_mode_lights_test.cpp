@@ -75,17 +75,7 @@ TEST(DisplayModeLightsTest, ADisplayModeChangedInAGameKeepsTheSunAndThePlacedLig
         run.Type(line, 1);
         ASSERT_EQ(console->inputLine, line);
         const bool fsaaBefore = fsaaEnabled;
-        // Return as the window system gives it: its key and the character it types.
-        PlatformEvent down;
-        down.type = PlatformEventType::KeyDown;
-        down.scanCode = demo_run::ScanCodeOf("enter");
-        PlatformEvent typed;
-        typed.type = PlatformEventType::Text;
-        typed.value = '\r';
-        PlatformEvent up = down;
-        up.type = PlatformEventType::KeyUp;
-        for (const PlatformEvent& event : {down, typed, up}) run.Post(event);
-        run.Frames(1);
+        run.Return(1);
         ASSERT_EQ(console->state, Console::Closed) << "Enter did not run the line";
         EXPECT_NE(fsaaEnabled, fsaaBefore) << "the line did not change the display mode";
         EXPECT_EQ(HeldLights(), before) << "the lights the scene is lit by, after the console's line";

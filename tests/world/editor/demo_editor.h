@@ -28,16 +28,7 @@ inline void ConsoleLine(demo_run::DemoRun& run, const std::string& line) {
     // A frame takes at most KeyState::MaxTyped characters: a longer line is typed over a few frames.
     for (size_t at = 0; at < line.size(); at += KeyState::MaxTyped) run.Type(line.substr(at, KeyState::MaxTyped), 1);
     ASSERT_EQ(console->inputLine, line) << "the console's line is not what was typed";
-    PlatformEvent down;
-    down.type = PlatformEventType::KeyDown;
-    down.scanCode = demo_run::ScanCodeOf("enter");
-    PlatformEvent typed;
-    typed.type = PlatformEventType::Text;
-    typed.value = '\r';
-    PlatformEvent up = down;
-    up.type = PlatformEventType::KeyUp;
-    for (const PlatformEvent& event : {down, typed, up}) run.Post(event);
-    run.Frames(3);
+    run.Return(3);
     ASSERT_EQ(console->state, Console::Closed) << "Return did not run the line";
 }
 
