@@ -126,8 +126,9 @@ void BeginNewGame(InputDriver& d) {
     // a missing string's marker, and nothing is drawn under them. The player reads each line and
     // skips to the next with the window's skip button.
     // The first line waits on the intro's speech, which plays in real time: a loaded machine draws
-    // many more frames before it than an idle one, so the wait is by the clock.
-    ASSERT_TRUE(d.FramesUntilSeconds([&] { return d.Shown("csDialog") && !d.Text("csDialog", "memo").empty(); }, 300))
+    // many more frames before it than an idle one, so the wait is by the clock; a sanitizer build
+    // sharing its processors with the rest of the suite took more than five minutes to it.
+    ASSERT_TRUE(d.FramesUntilSeconds([&] { return d.Shown("csDialog") && !d.Text("csDialog", "memo").empty(); }, 900))
         << "the intro shows no line; " << d.ShownNames();
     const InputDriver::Picture intro = InputDriver::ReadPicture(d.Screenshot("03_intro"));
     EXPECT_LT(PanelShare(intro), 0.3) << "the title's panel is drawn under the intro's subtitle";
