@@ -26,6 +26,7 @@
 #include "gui/windows/gui_msg.h"
 #include "screens/widgets/gui_list.h"
 #include "screens/windows/gui_menu.h"
+#include "support/file_size_limit.h"
 #include "support/killed_write.h"
 #include "support/temp_folder.h"
 #include "world/location/location.h"
@@ -40,25 +41,9 @@ using demo_run::RunApart;
 namespace fs = std::filesystem;
 
 // Files may not grow past a few bytes while it lives: every file the program writes meets a full disk.
-class FullDisk {
+class FullDisk : public FileSizeLimit {
 public:
-    FullDisk() {
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        struct rlimit small = previous_;
-        small.rlim_cur = 8;
-        handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FullDisk() {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, handler_);
-    }
-    FullDisk(const FullDisk&) = delete;
-    FullDisk& operator=(const FullDisk&) = delete;
-
-private:
-    struct rlimit previous_ {};
-    void (*handler_)(int) = nullptr;
+    FullDisk() : FileSizeLimit(8) {}
 };
 
 // The files below a folder whose names end with the extension ("" for every file), and the folders
