@@ -2,9 +2,9 @@
 -- The title screen: a dark background, the title and the key hints in a GUI window the script fills
 -- (data\gui\title.win), the emblem swung from side to side by a task, and the HUD panel, with the
 -- demo music playing. Space clicks, Esc quits. The title is a splash: it gives way to the menu
--- (data\gui\menu.txt) after TITLE_FRAMES frames, or at once on Enter; from then on the menu has the
--- keys and the title draws nothing: its panel would cover the menu's pages, the game's HUD and the
--- cut-scenes' subtitles.
+-- (data\gui\menu.txt) at once on Enter, or after TITLE_FRAMES frames to the introduction (a movie and
+-- a slide show that end at the menu); from then on the menu has the keys and the title draws nothing:
+-- its panel would cover the menu's pages, the game's HUD and the cut-scenes' subtitles.
 
 WAIT_FLAG("demoStarted", 1)
 updates = 0
@@ -137,10 +137,56 @@ function Update()
   if KbdStruck("space") then
     PlaySound("click.wav")
   end
-  if KbdStruck("enter") or updates >= TITLE_FRAMES then
-    titleShown = nil
-    if titleWindow then GUIVisible(titleWindow, 0) end
+  if KbdStruck("enter") then
+    EndTitle()
+  elseif updates >= TITLE_FRAMES then
+    EndTitle()
+    PlayIntroduction()
   end
+end
+
+function EndTitle()
+  titleShown = nil
+  if titleWindow then GUIVisible(titleWindow, 0) end
+end
+
+-- The introduction, once the title has had its time (Enter on the title goes to the menu at once):
+-- the movie (a key or a click skips it) with its own sound in place of the title's music, then the
+-- slide show data\gui\slides\intro.img over the menu, which ends at the menu's main page (Escape
+-- ends it, Space, Enter or a click skips a slide).
+function PlayIntroduction()
+  PlayIntroAvi()
+  PlayAvi("data\\movies\\intro.avi")
+  PlayMusic("data\\music\\demo_theme.ogg")
+  RunSlideShow("data\\gui\\slides\\intro.img")
+end
+
+-- The location editor's menu (data\gui\editor_menu.win): Escape or M in the editor shows it, modal;
+-- its buttons go back to editing, give the camera its standard angles, leave the location for the
+-- menu, or quit. The window is made when the editor first asks for it (a game never has it), and
+-- again should it have gone with the GUI's windows.
+function MenuInWork(shift)
+  if editorMenu and GUIVisible(editorMenu, 1, 1) then return end
+  editorMenu = AddGUI("GUIWindow", "data\\gui\\editor_menu.win")
+  if editorMenu then GUIVisible(editorMenu, 1, 1) end
+end
+
+function EditorMenuBack()
+  GUIVisible(editorMenu, 0)
+end
+
+function EditorMenuCamera()
+  GUIVisible(editorMenu, 0)
+  CameraStandard()
+end
+
+function EditorMenuLeave()
+  GUIVisible(editorMenu, 0)
+  EndGame()
+end
+
+function EditorMenuQuit()
+  Exit()
 end
 
 function DrawTitle(box)
@@ -169,6 +215,33 @@ function DrawTitlePanel(box)
   end
 end
 
+-- The frame rate, which the cheat box's "fps 1" shows and "fps 0" hides (the game calls ShowFps with
+-- 1 or nil): the frames a second over each half second of game time, in the screen's top-left corner.
+fpsShown = nil
+
+function ShowFps(on)
+  fpsShown = on
+  fpsFrames = 0
+  fpsTime = 0
+  fpsText = "-- fps"
+end
+
+function DrawFps()
+  local t = ActFrameTime()
+  if t > 0 then
+    fpsFrames = fpsFrames + 1
+    fpsTime = fpsTime + t
+    if fpsTime >= 0.5 then
+      fpsText = format("%d fps", floor(fpsFrames / fpsTime + 0.5))
+      fpsFrames = 0
+      fpsTime = 0
+    end
+  end
+  if hudFont then
+    DrawText(hudFont, {x = 16, y = ScreenHeight() - 40, z = 0}, 1, 1, RGBA(1, 1, 0.6), fpsText)
+  end
+end
+
 function Render()
   local box = TitleLayout(ScreenWidth(), ScreenHeight())
   HUDBegin()
@@ -177,6 +250,7 @@ function Render()
     DrawTitle(box)
     DrawTitlePanel(box)
   end
+  if fpsShown then DrawFps() end
   HUDEnd()
   SetBlending("1 0")
 end

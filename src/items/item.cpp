@@ -380,6 +380,7 @@ void Item::GenerateName() {
     if (definitionName.empty() || (baseRecord && baseRecord->unique)) return;
     // The player reads the localised name, whose form letter picks the prefix; the definition's own
     // name stands in only where the strings have none.
+    if (!displayName) ReportNoDisplayName();
     const char* base = displayName ? displayName : definitionName.c_str();
     const std::string name = ItemGenerator::BuildItemName(base, static_cast<uint8_t>(nameMark), properties, Bonuses());
     SetName(name.c_str());

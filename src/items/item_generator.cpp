@@ -433,7 +433,7 @@ void ItemGenerator::CreatePrototypes() {
         if (*prototype.slot) continue;
         const ItemBaseRecord* record = FindByType(prototype.mask);
         if (!record) continue;
-        std::unique_ptr<DynamicObject> object(DynamicObjectManager::CreateByName(record->path.c_str(), 1, nullptr));
+        std::unique_ptr<DynamicObject> object(DynamicObjectManager::CreateByName(record->path.c_str(), 1, nullptr, "the items table"));
         if (auto* item = dynamic_cast<Item*>(object.get())) {
             object.release();
             item->keptByOwner = 1;  // the generator deletes it

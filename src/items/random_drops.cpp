@@ -187,7 +187,7 @@ int ItemGenerator::GenerateDrop(std::vector<Item*>* out, DropPool* pool, int ext
         const uint32_t roll = pool->totalWeight ? RollWeight(pool->totalWeight) : 0u;
         const DropPool::Candidate* candidate = PickDropCandidate(*pool, roll);
         if (!candidate) continue;
-        std::unique_ptr<DynamicObject> object(DynamicObjectManager::CreateByName(candidate->record->path.c_str(), 1, nullptr));
+        std::unique_ptr<DynamicObject> object(DynamicObjectManager::CreateByName(candidate->record->path.c_str(), 1, nullptr, "the items table"));
         Item* item = dynamic_cast<Item*>(object.get());
         if (!item) continue;
         object.release();

@@ -14,6 +14,7 @@
 #include "app/shell/loading_screen.h"
 #include "characters/actor/actor.h"
 #include "characters/objects/dynamic_object.h"
+#include "foundation/logging/missing_lookup.h"
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
@@ -137,7 +138,8 @@ DynamicObject* DynamicObjectManager::CreateByKind(const char* kindWord) {
     return at == table.end() ? nullptr : at->second();
 }
 
-DynamicObject* DynamicObjectManager::CreateByName(const char* name, uint32_t kindMask, const char* kindWord) {
+DynamicObject* DynamicObjectManager::CreateByName(const char* name, uint32_t kindMask, const char* kindWord,
+                                                 const char* asker) {
     if (!name) return nullptr;
     if (std::strlen(name) > kMaxNameLength) {
         debugLog->Printf("dynamic object \"%.40s...\": definition name longer than %zu characters refused\n", name,
@@ -174,14 +176,16 @@ DynamicObject* DynamicObjectManager::CreateByName(const char* name, uint32_t kin
     if (cloned) return object;
     // The definition is read through the data roots only: names come from level files and saves.
     bool loaded = false;
+    const bool safe = IsSafeGamePath(lower);
     try {
-        loaded = IsSafeGamePath(lower) && object->LoadDefinitionFile(lower.c_str());
+        loaded = safe && object->LoadDefinitionFile(lower.c_str());
     } catch (...) {
         // A definition that raises its parse error must not leave the half-read object behind.
         delete object;
         throw;
     }
     if (!loaded) {
+        if (safe) ReportMissing("definition", name, asker ? asker : "the object factory");
         delete object;
         return nullptr;
     }

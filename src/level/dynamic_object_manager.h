@@ -146,7 +146,9 @@ public:
     static void RegisterKind(const char* kindWord, Factory factory);
     // An unregistered object of the definition (its kind word from the extension unless given);
     // null when the name, the kind or the definition gives none.
-    static DynamicObject* CreateByName(const char* name, uint32_t kindMask, const char* kindWord);
+    // asker names who wanted the object (a table, a script) in the missing-definition line.
+    static DynamicObject* CreateByName(const char* name, uint32_t kindMask, const char* kindWord,
+                                       const char* asker = nullptr);
     // The class bits of the objects the definition name makes (its kind word from the extension);
     // none when no class takes that kind.
     static std::optional<uint32_t> KindMaskOf(const char* name);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "foundation/logging/missing_lookup.h"
 #include "foundation/containers/binary_search.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/files/pak_stream.h"
@@ -59,6 +60,7 @@ bool WaveCacheEntry::Load(const char* path) {
     // roots nor miss a file kept in an archive.
     PakStream file;
     if (file.Open(path, 'r') != 0) {
+        ReportMissing("sound", path, "a positional sound");
         debugLog->Warning(path, 0, "wave file not found");
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "foundation/logging/missing_lookup.h"
 #include "foundation/logging/debug_log.h"
 #include "platform/sound/sound_buffer.h"
 #include "sound/music_stream.h"
@@ -161,6 +162,7 @@ bool SoundPlaySpeech(const char* name, int32_t volume) {
     speechStream->Stop();
     speechStream->playing = false;
     if (speechStream->Open(name) < 0) {
+        ReportMissing("sound", name, "the speech");
         debugLog->Warning(name ? name : "", 0, "Ogg file not found");
         return false;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "foundation/logging/missing_lookup.h"
 #include "app/camera/camera.h"
 #include "app/shell/frame_loop.h"
 #include "foundation/logging/debug_log.h"
@@ -228,6 +229,7 @@ int32_t SoundManager::Play(const char* name, bool loop, int priority, int32_t vo
     lastStartTime = static_cast<float>(gameTime);
     channel.sequence = sequence;
     if (channel.Load(name) < 0) {
+        ReportMissing("sound", NameOf(name), "the sound channels");
         ReportSoundFailure("Wave file not found! %s", NameOf(name));
         return -1;
     }

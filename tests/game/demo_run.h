@@ -37,6 +37,7 @@
 #include "foundation/system/command_line.h"
 #include "foundation/system/keyboard.h"
 #include "game/session/game_session.h"
+#include "level/dynamic_object_manager.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/places/gui_object.h"
 #include "gui/windows/gui_window.h"
@@ -47,6 +48,7 @@
 #include "platform/settings_store.h"
 #include "platform/sound/sound_event.h"
 #include "screens/windows/gui_menu.h"
+#include "sound/movie_player.h"
 #include "sound/sound_globals.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_thread.h"
@@ -61,7 +63,12 @@ namespace demo_run {
 namespace fs = std::filesystem;
 
 inline double clockNow = 0.0;
-inline double ManualClock() { return clockNow; }
+// A movie plays inside one frame until it ends or a key skips it: while one plays, every reading of
+// the clock moves it on a little, the time a person watches it.
+inline double ManualClock() {
+    if (currentMovie) clockNow += 1.0 / 120.0;
+    return clockNow;
+}
 inline NullBackend* backend = nullptr;
 // A test that looks at each draw's state sets a maker of its own kind of Null backend.
 inline std::unique_ptr<NullBackend> (*nullBackendMaker)() = nullptr;
@@ -76,6 +83,16 @@ inline void PumpIdle() { PumpMessages(); }
 inline Location* Here() { return gameSession.currentLocation; }
 inline Actor* Hero() { return AsActor(gameSession.GetHero()); }
 inline bool InGame() { return Hero() && Here() && Here()->viewActive && !guiManager.IsMenuModeOn(); }
+// The living enemy nearest to the hero.
+inline Actor* NearestEnemy() {
+    Actor* nearest = nullptr;
+    for (DynamicObject* object : Here()->dynamicObjects->objects) {
+        Actor* actor = AsActor(object);
+        if (!actor || actor->IsDead() || !(actor->GetSide() & kSideEnemyGroup)) continue;
+        if (!nearest || Hero()->DistanceTo(actor) < Hero()->DistanceTo(nearest)) nearest = actor;
+    }
+    return nearest;
+}
 
 // The sound device runs on the manual clock too, a frame's worth of output a frame: a voice lasts
 // as many frames in every run, whatever the machine's speed.
@@ -217,6 +234,40 @@ public:
     }
 
     void Post(const PlatformEvent& event) { PlatformPostEvent(event); }
+
+    // A path dragged with the right button (the window layer's button bit 2) held, from one ground
+    // point to another, as a path spell takes it; the draws of each frame while it is held are
+    // handed to seen, and the button is let go at the end. False when either end is out of view.
+    bool DragPath(const Vec3& from, const Vec3& to, const std::function<void(const std::vector<std::string>&)>& seen) {
+        constexpr int kRightButton = 2;
+        const auto a = ScreenPointOf(from), b = ScreenPointOf(to);
+        if (!a || !b) return false;
+        MoveTo(a->first, a->second);
+        PlatformEvent down;
+        down.type = PlatformEventType::MouseDown;
+        down.x = a->first;
+        down.y = a->second;
+        down.value = kRightButton;
+        down.clicks = 1;
+        Post(down);
+        Frames(2);
+        for (int step = 1; step <= 10; ++step) {
+            PlatformEvent move;
+            move.type = PlatformEventType::MouseMove;
+            move.x = a->first + (b->first - a->first) * step / 10;
+            move.y = a->second + (b->second - a->second) * step / 10;
+            move.buttons = kRightButton;  // held
+            Post(move);
+            seen(FrameTrace());
+        }
+        PlatformEvent up = down;
+        up.type = PlatformEventType::MouseUp;
+        up.x = b->first;
+        up.y = b->second;
+        Post(up);
+        Frames(5);
+        return true;
+    }
 
     // A key struck: down and up, read by the next frame.
     void Strike(const std::string& key, int framesAfter = 5) {

@@ -110,9 +110,19 @@ std::optional<int> PriceShown(InputDriver& d, const Cell& cell, const std::strin
     return static_cast<int>(value);
 }
 
-// The demo's weapons and the names the strings give them.
+// The demo's weapons and armour and the names the strings give them.
 const std::map<std::string, std::string> kWeaponNames = {
-    {"sword", "Short sword"}, {"bow", "Hunting bow"}, {"pistol", "Flintlock pistol"}, {"staff", "Fire staff"}};
+    {"sword", "Short sword"},     {"bow", "Hunting bow"},
+    {"pistol", "Flintlock pistol"}, {"staff", "Fire staff"},
+    {"club", "Club"},             {"axe", "Axe"},
+    {"mace", "Mace"},             {"spear", "Spear"},
+    {"long_sword", "Long sword"}, {"throwing_knives", "Throwing knives"},
+    {"long_bow", "Long bow"},     {"crossbow", "Crossbow"},
+    {"oak_staff", "Oak staff"},   {"leather", "Leather armour"},
+    {"chain_mail", "Chain mail"}, {"plate", "Plate armour"},
+    {"cap", "Leather cap"},       {"helmet", "Helmet"},
+    {"great_helm", "Great helm"}, {"buckler", "Buckler"},
+    {"tower_shield", "Tower shield"}};
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
@@ -196,7 +206,7 @@ void TradeAtTheShop(InputDriver& d) {
     EXPECT_FALSE(weapons.empty()) << "the arms page is empty";
     for (const Cell& weapon : weapons) {
         const auto shown = kWeaponNames.find(weapon.item);
-        EXPECT_NE(shown, kWeaponNames.end()) << "the arms page shows a " << weapon.item << ", which is no demo weapon";
+        EXPECT_NE(shown, kWeaponNames.end()) << "the arms page shows a " << weapon.item << ", which is no demo weapon or armour";
         const std::optional<int> price = PriceShown(d, weapon, "Price:");
         EXPECT_TRUE(price && *price > 0) << weapon.item << "'s tooltip shows no price: \"" << d.Text("inventory", "descr") << "\"";
         if (shown != kWeaponNames.end()) {

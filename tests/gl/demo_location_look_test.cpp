@@ -63,15 +63,18 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 // The location text with every placed model left out: each "(obj MODEL" block up to the line that
-// closes it, which holds nothing but ")".
+// closes its bracket (a block holds lists of its own, such as its materials).
 std::string WithoutPlacedModels(const std::string& text) {
     std::istringstream in(text);
     std::string out, line;
-    bool skipping = false;
+    long depth = 0;
     while (std::getline(in, line)) {
-        if (line.find("(obj MODEL") != std::string::npos) skipping = true;
-        if (!skipping) out += line + "\n";
-        else if (line.find_first_not_of(" )\r") == std::string::npos) skipping = false;
+        if (depth == 0 && line.find("(obj MODEL") == std::string::npos) {
+            out += line + "\n";
+            continue;
+        }
+        depth += std::count(line.begin(), line.end(), '(') - std::count(line.begin(), line.end(), ')');
+        if (depth < 0) depth = 0;
     }
     return out;
 }

@@ -64,10 +64,16 @@ void FindTheChanges(InputDriver& d, const Changes& changes) {
     const InputDriver::Picture now = Shot(d, "08_restarted");
     const InputDriver::Picture saved = InputDriver::ReadPicture(ShotFolder() / "07_saved.tga");
     const InputDriver::Picture first = InputDriver::ReadPicture(ShotFolder() / "01_ground.tga");
-    for (const auto& [x, y, what] : {std::tuple{changes.raisedX, changes.raisedY, "the edited ground"},
-                                     std::tuple{changes.movedX, changes.movedY, "the moved tree"}}) {
-        EXPECT_LT(Difference(now, saved, x, y, 12), 4.0) << what << " does not look as it did when saved";
-        EXPECT_GT(Difference(now, first, x, y, 12), 8.0) << what << " looks as before the session";
+    // The tree sways as it stands, and the two pictures catch it at different points of its sway: it
+    // looks far more as saved than as the ground before it came there.
+    for (const auto& [x, y, what, sways] : {std::tuple{changes.raisedX, changes.raisedY, "the edited ground", false},
+                                            std::tuple{changes.movedX, changes.movedY, "the moved tree", true}}) {
+        const double asSaved = Difference(now, saved, x, y, 12), asBefore = Difference(now, first, x, y, 12);
+        if (sways)
+            EXPECT_LT(asSaved, asBefore / 2) << what << " does not look as it did when saved";
+        else
+            EXPECT_LT(asSaved, 4.0) << what << " does not look as it did when saved";
+        EXPECT_GT(asBefore, 8.0) << what << " looks as before the session";
     }
 }
 

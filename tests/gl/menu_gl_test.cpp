@@ -25,13 +25,16 @@ protected:
         GlDrawTest::SetUp();
         if (HasFatalFailure()) return;
         RegisterGameScreenClasses();
-        const std::filesystem::path file =
-            std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path() / "data" / "gui" / "menu.txt";
-        std::ifstream in(file);
-        ASSERT_TRUE(in) << file;
-        std::ostringstream text;
-        text << in.rdbuf();
-        data.Write("data\\gui\\menu.txt", text.str());
+        // The menu and the options page it includes.
+        for (const char* name : {"menu.txt", "options_page.txt"}) {
+            const std::filesystem::path file =
+                std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path() / "data" / "gui" / name;
+            std::ifstream in(file);
+            ASSERT_TRUE(in) << file;
+            std::ostringstream text;
+            text << in.rdbuf();
+            data.Write(std::string("data\\gui\\") + name, text.str());
+        }
         data.Write("data\\gui\\gui.cfg", "(menu data\\gui\\menu.txt)");
         guiManager.screenWidth = kWidth;
         guiManager.screenHeight = kHeight;

@@ -71,13 +71,16 @@ protected:
 
         ASSERT_TRUE(sound.Create(3));
         RegisterGameScreenClasses();
-        const std::filesystem::path file =
-            std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path() / "data" / "gui" / "menu.txt";
-        std::ifstream in(file);
-        ASSERT_TRUE(in) << file;
-        std::ostringstream text;
-        text << in.rdbuf();
-        data.Write("data\\gui\\menu.txt", text.str());
+        // The menu and the options page it includes.
+        for (const char* name : {"menu.txt", "options_page.txt"}) {
+            const std::filesystem::path file =
+                std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path() / "data" / "gui" / name;
+            std::ifstream in(file);
+            ASSERT_TRUE(in) << file;
+            std::ostringstream text;
+            text << in.rdbuf();
+            data.Write(std::string("data\\gui\\") + name, text.str());
+        }
         data.Write("data\\gui\\demo\\panel.tga", PanelSheet());
         data.Write("data\\gui\\gui.cfg", "(menu data\\gui\\menu.txt)");
         guiManager.screenWidth = kScreenW;

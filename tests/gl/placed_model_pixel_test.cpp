@@ -1,5 +1,5 @@
-// The demo tree placed as a MODEL object and drawn on headless GL: its sway moves the crown, so two
-// animation times give different pictures.
+// The demo tree and door placed as MODEL objects and drawn on headless GL: the tree's sway moves the
+// crown, so two animation times give different pictures; the door's lock box is small beside it.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@
 #include "models/mesh/mesh_model_cache.h"
 #include "models/definitions/model_definition_cache.h"
 #include "models/placed/placed_model.h"
+#include "models/skeletal/skeletal_model_manager.h"
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
 #include "support/model_definition_cache_probe.h"
@@ -42,35 +43,44 @@ protected:
         if (HasFatalFailure()) return;
         textureManager.device = device.get();
         const std::filesystem::path repository = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
-        folder.Write("data\\models\\demo\\tree.model", ReadFile(repository / "data/models/demo/tree.model"));
+        for (const char* name : {"tree.model", "door.model"})
+            folder.Write(std::string("data\\models\\demo\\") + name, ReadFile(repository / "data/models/demo" / name));
+        folder.Write("data\\models\\demo\\door\\door.anim", ReadFile(repository / "data/models/demo/door/door.anim"));
         for (const DemoModel& model : DemoModels()) {
-            if (std::string(model.path).find("tree/") != std::string::npos)
-                folder.Write("data/" + std::string(model.path), model.make());
+            const std::string path = model.path;
+            if (path.find("tree/") != std::string::npos || path.find("door/") != std::string::npos ||
+                path.find("lockbox") != std::string::npos || path.find("crate_") != std::string::npos)
+                folder.Write("data/" + path, model.make());
         }
     }
     void TearDown() override {
         tree.reset();  // gives the models and textures back while the device lives
+        door.reset();
         textureManager.Clear();
         textureManager.device = nullptr;
         GlDrawTest::TearDown();
         EXPECT_TRUE(meshModelCache.models.empty());
         EXPECT_TRUE(ModelDefinitionCacheProbe::Files().empty());
     }
-    std::vector<uint32_t> Draw() {
+    std::vector<uint32_t> Draw() { return Draw(*tree); }
+    std::vector<uint32_t> Draw(PlacedModel& model) {
         RenderDevice& d = *device;
         d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kModelSky, 1.0f, 0);
         ApplyPerspective(d, Vec3{0, 50, 220}, Vec3{0, 0, -1}, 60, 1, 1, 1000, 0, 0, kWidth, kHeight, kWidth, kHeight);
         d.SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
         d.SetRenderState(D3DRENDERSTATE_ZENABLE, 1);
         d.SetRenderState(D3DRENDERSTATE_AMBIENT, 0xFFFFFFFFu);
-        EXPECT_TRUE(tree->CheckVisible());
-        tree->Render(1, 0, 0, 0);
+        EXPECT_TRUE(model.CheckVisible());
+        model.Render(1, 0, 0, 0);
         return Colours(d);
     }
 
     DataFolder folder;
+    SkeletalModelManager skeletalModels;  // the door is skeletal
+    ScopedValue<SkeletalModelManager*> skeletalModelsInUse{skeletalModelManager, &skeletalModels};
     Location location;
     std::unique_ptr<PlacedModel> tree;
+    std::unique_ptr<PlacedModel> door;
     ScopedValue<double> keepFrameTime{frameTime};
 };
 
@@ -83,7 +93,7 @@ TEST_F(GlPlacedModelTest, TheSwayingTreeLooksDifferentAtTwoTimes) {
     tree->SetLocation(&location);
     location.lightColour.packed = 0xFFFFFFFFu;  // stored lighting: full light on every vertex
     tree->ComputeLighting();
-    ASSERT_TRUE(tree->PlayAnimation("sway", -1, 1.0f, 0, 0, false));
+    ASSERT_TRUE(tree->PlayAnimation("idle", -1, 1.0f, 0, 0, false));
     frameTime = 0.1;
     tree->Animate();
     const std::vector<uint32_t> first = Draw();
@@ -96,6 +106,31 @@ TEST_F(GlPlacedModelTest, TheSwayingTreeLooksDifferentAtTwoTimes) {
     int differing = 0;
     for (size_t i = 0; i < first.size(); ++i) differing += first[i] != second[i];
     EXPECT_GT(differing, 10) << "the crown moved";
+}
+
+// The door's lock box, a sub-model drawn at the door's scale, covers a small patch of the picture
+// beside the shut door: a box as wide as the door would cover about half as much as the door.
+TEST_F(GlPlacedModelTest, TheDoorsLockBoxIsSmallBesideTheDoor) {
+    door = std::make_unique<PlacedModel>();
+    ASSERT_TRUE(door->Load("data\\models\\demo\\door.model", 0)) << (door->loadProblem ? door->loadProblem : "");
+    ASSERT_EQ(door->children.count, 1) << "the door has its lock box";
+    PlacedModel& box = *door->children[0];
+    location.lightColour.packed = 0xFFFFFFFFu;
+    for (PlacedModel* model : {door.get(), &box}) {
+        model->SetLocation(&location);
+        model->ComputeLighting();
+    }
+    frameTime = 0.0;  // the swing's start: the door shut, facing the camera
+    door->Animate();
+    box.Animate();
+    auto covered = [](const std::vector<uint32_t>& picture) {
+        return std::count_if(picture.begin(), picture.end(), [](uint32_t c) { return c != kModelSky; });
+    };
+    const auto leaf = covered(Draw(*door));
+    const auto lock = covered(Draw(box));
+    EXPECT_GT(leaf, 100) << "the door covers part of the picture";
+    EXPECT_GT(lock, 0) << "the lock box is drawn";
+    EXPECT_LT(lock * 10, leaf) << "the lock box covers " << lock << " pixels beside the door's " << leaf;
 }
 
 }  // namespace

@@ -114,20 +114,20 @@ TEST_F(ShopStockTest, TheDemoShopIsStockedWithTheListedKindsAtItsOwnersLevel) {
             ++madeBy[group];
         }
     }
-    // Weapons, life and mana kits come every time in their numbers; rings four times in five (this
-    // seed's draw does not pass), within their quality window. At his level the weapons are the
-    // demo's own, so no weapon draw is lost to a kind that has no definition file yet.
-    const RandomItemDef& arms = *shop.stockList->definitions[0];
-    EXPECT_GE(madeBy[0], arms.countLow) << "weapon draws were lost";
-    EXPECT_LE(madeBy[0], arms.countHigh);
-    EXPECT_EQ(shop.places[0]->placedWidgets.count, madeBy[0]) << "the weapons lie on the arms page";
-    for (int32_t group : {1, 2, 3}) {
+    // Weapons, armour, life and mana kits and magic items come every time in their numbers; rings four
+    // times in five. Every kind the table names at his level has a definition file, so no draw is lost.
+    // Arms and armour lie on the first page, the rest on the second.
+    constexpr int32_t kRings = 2;
+    int32_t armsPage = 0, goodsPage = 0;
+    for (int32_t group = 0; group < shop.stockList->Count(); ++group) {
         const RandomItemDef& definition = *shop.stockList->definitions[static_cast<size_t>(group)];
-        EXPECT_GE(madeBy[group], group == 1 ? 0 : definition.countLow) << "definition " << group;
+        EXPECT_GE(madeBy[group], group == kRings ? 0 : definition.countLow) << "definition " << group << "'s draws were lost";
         EXPECT_LE(madeBy[group], definition.countHigh) << "definition " << group;
+        ((definition.itemType & (kItemWeapon | kItemArmour)) ? armsPage : goodsPage) += madeBy[group];
     }
-    EXPECT_EQ(shop.places[1]->placedWidgets.count, madeBy[1] + madeBy[2] + madeBy[3])
-        << "the rings and kits lie on the goods page";
+    EXPECT_GT(madeBy[1], 0) << "the shop stocks no armour";
+    EXPECT_EQ(shop.places[0]->placedWidgets.count, armsPage) << "the weapons and armour lie on the arms page";
+    EXPECT_EQ(shop.places[1]->placedWidgets.count, goodsPage) << "the rings, kits and magic items lie on the goods page";
 }
 
 // The trader stocks his shop when his location is entered and keeps it through trades: a shop bought

@@ -39,6 +39,7 @@
 #include "screens/windows/gui_menu.h"
 #include "magic/spells/spell.h"
 #include "screens/windows/gui_magic.h"
+#include "sound/movie_player.h"
 #include "support/platform_events.h"
 #include "support/time_source.h"
 
@@ -53,7 +54,12 @@ InputDriver::Rect ImageRect(const GUIImage& image) {
 }
 
 double clockNow = 0.0;
-double ManualClock() { return clockNow; }
+// A movie plays inside one frame until it ends or a key skips it: while one plays, every reading of
+// the clock moves it on a little, the time a person watches it.
+double ManualClock() {
+    if (currentMovie) clockNow += 1.0 / 120.0;
+    return clockNow;
+}
 
 SDL_Scancode ScancodeOf(const std::string& key) {
     std::string name = key;

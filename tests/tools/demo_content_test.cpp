@@ -2,11 +2,17 @@
 // player chose, each with its model and its own tag, and every spell, skill and starting item it names
 // is found; the three enemy kinds fight in their own ways, one runs off, one drops a generated sword;
 // the guardian follows the hero and the kits can be carried (a misspelt path or key word would
-// silently leave a hero without a spell, an enemy without its answer, or a kit on the ground for good).
+// silently leave a hero without a spell, an enemy without its answer, or a kit on the ground for good);
+// every kind of magic, every skill and every missile is held by something a player meets.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <typeinfo>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -15,6 +21,7 @@
 
 #include "characters/actor/actor.h"
 #include "characters/objects/dynamic_object.h"
+#include "characters/companions/demon.h"
 #include "characters/companions/hero.h"
 #include "characters/companions/hero_tag.h"
 #include "datatool_run.h"
@@ -28,11 +35,16 @@
 #include "items/item.h"
 #include "items/item_generator.h"
 #include "items/item_magic_table.h"
+#include "items/magic_item.h"
 #include "items/weapon.h"
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_manager.h"
 #include "gui/widgets/gui_image.h"
+#include "magic/kinds/missile_magic.h"
+#include "magic/kinds/summon_magic.h"
+#include "magic/missiles/missile.h"
 #include "magic/skills/skill.h"
+#include "magic/spells/magic_effect.h"
 #include "magic/spells/spell.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "null_render_scope.h"
@@ -100,22 +112,26 @@ TEST_F(DemoContentTest, EachChoiceReadsAsItsOwnHeroWithItsSpellsAndItems) {
     const DemoHeroCase cases[] = {
         {"VELT",
          "veltor",
-         {"data\\magic\\spell_fireball.spell", "data\\magic\\spell_multishot.spell"},
+         {"data\\magic\\spell_fireball.spell", "data\\magic\\spell_multishot.spell",
+          "data\\magic\\spell_possession.spell", "data\\magic\\spell_hologram.spell"},
          {"data\\items\\medkit.item"},
-         {"STRONG_HIT", "STAMINA", "DODGE", "GIFT"}},
+         {"STRONG_HIT", "STAMINA", "DODGE", "GIFT", "FINISH_HIT", "SWIRL_OF_DEAD", "SACRIFICE", "SHAKE", "REBUKE_HIT",
+          "POISON_KNOWLEDGE", "INTIMIDATE", "DIVINE_PUNISHMENT", "BRAVE_LOOK"}},
         {"MIRE",
          "mirel",
          {"data\\magic\\spell_thunder.spell", "data\\magic\\spell_flash.spell", "data\\magic\\spell_iceflash.spell",
           "data\\magic\\spell_firewall.spell", "data\\magic\\spell_heal.spell", "data\\magic\\spell_manashield.spell",
-          "data\\magic\\spell_demon.spell"},
+          "data\\magic\\spell_demon.spell", "data\\magic\\spell_damflash.spell"},
          {"data\\items\\ring.item", "data\\items\\manakit.item"},
-         {"MANA_REGENERATION", "ENERGY_CONCENTRATION", "RESIST_MAGIC", "GIFT"}},
+         {"MANA_REGENERATION", "ENERGY_CONCENTRATION", "RESIST_MAGIC", "GIFT", "REDUCE_RESIST1", "STEADFAST_FAITH",
+          "THICK_AIR", "HEAL_FRIEND", "DARING_COMMAND", "PRUDENT_COMMAND", "CARE_VIRTUE", "FAITH_LIGHT"}},
         {"KESH",
          "kesh",
          {"data\\magic\\spell_call.spell", "data\\magic\\spell_earthcrack.spell", "data\\magic\\spell_icering.spell",
-          "data\\magic\\spell_teleport.spell"},
+          "data\\magic\\spell_teleport.spell", "data\\magic\\spell_stone.spell",
+          "data\\magic\\spell_decoy.spell"},
          {"data\\items\\weapons\\bow.weapon", "data\\items\\medkit.item"},
-         {"PUNCTURE", "SPEED", "CAMOUFLAGE", "DODGE"}},
+         {"PUNCTURE", "SPEED", "CAMOUFLAGE", "DODGE", "HAPPINESS", "IMPRISON"}},
     };
     // Each earlier hero stays, as the hero of the location behind the menu stays while the player
     // chooses: the next reading must still follow the tag.
@@ -241,6 +257,108 @@ TEST_F(DemoContentTest, TheGuardianFollowsTheHeroAndTheKitsCanBeCarried) {
         ASSERT_NE(item, nullptr);
         EXPECT_NE(item->guiObject, nullptr);
     }
+}
+
+// What the demo puts before a player: the heroes (their books, skills and things), the creatures the
+// locations list (their attacks, the spells their minds cast, what their summonings call up) and the
+// items that lie about or that drops and the shop draw from the base item table.
+struct HeldKinds {
+    std::set<std::string> magicKinds, spells, missiles;
+    std::set<int32_t> skills;
+    bool streakMissile = false;
+    std::set<const void*> seen;
+};
+
+const char* const kMagicKindWords[] = {"MISSILE", "WALL",    "HEALING",  "STONE",    "FLASH",    "ICEFLASH",
+                                       "POSSESSION", "MANA_SHIELD", "RESURRECT_OTHER", "DEMON", "THUNDER",
+                                       "DUMMY",   "CALL",    "GROUND_MISSILE", "TELEPORT", "HOLOGRAM", "DAM_FLASH"};
+
+void HoldObject(DynamicObject* object, HeldKinds& held);
+
+void HoldMissile(const Missile* missile, HeldKinds& held) {
+    if (!missile) return;
+    if (!missile->definitionPath.empty()) held.missiles.insert(missile->definitionPath);
+    held.streakMissile |= missile->streakLength > 0.0f;
+}
+
+void HoldSpell(const Spell* spell, HeldKinds& held) {
+    if (!spell || !held.seen.insert(spell).second) return;
+    held.spells.insert(spell->fileName);
+    const MagicEffect* effect = spell->effect.get();
+    if (!effect) return;
+    for (const char* word : kMagicKindWords) {
+        const std::unique_ptr<MagicEffect> made = CreateMagicEffect(word);
+        if (!made) continue;
+        const MagicEffect& kind = *effect;
+        const MagicEffect& candidate = *made;
+        if (typeid(candidate) == typeid(kind)) held.magicKinds.insert(word);
+    }
+    if (const auto* missiles = dynamic_cast<const MissileMagic*>(effect)) HoldMissile(missiles->missilePrototype.get(), held);
+    if (const auto* summon = dynamic_cast<const SummonMagic*>(effect)) HoldObject(summon->demon, held);
+}
+
+void HoldObject(DynamicObject* object, HeldKinds& held) {
+    if (!object || !held.seen.insert(object).second) return;
+    if (auto* weapon = dynamic_cast<Weapon*>(object)) {
+        HoldSpell(weapon->magic.get(), held);
+        HoldMissile(weapon->missile.get(), held);
+    }
+    if (auto* magicItem = dynamic_cast<MagicItem*>(object)) HoldSpell(magicItem->spell, held);
+    Actor* actor = AsActor(object);
+    if (!actor) return;
+    for (int32_t i = 0; i < actor->spellBook.count; ++i) HoldSpell(actor->spellBook[i], held);
+    if (Hero* hero = AsHeroClass(object))
+        for (int32_t i = 0; i < hero->skills.count; ++i) held.skills.insert(hero->skills[i]->id);
+    for (int32_t i = 0; i < actor->naturalWeapons.count; ++i) HoldObject(actor->naturalWeapons[i], held);
+    for (const DynArray<Item*>* list : {&actor->equippedItems, &actor->carriedItems})
+        for (int32_t i = 0; i < list->count; ++i) HoldObject((*list)[i], held);
+    if (actor->aiController) HoldSpell(actor->aiController->resurrectSpell.get(), held);
+}
+
+TEST_F(DemoContentTest, EveryKindOfMagicSkillAndMissileIsHeldBySomethingAPlayerMeets) {
+    GameOptions options;
+    options.config = "data\\config\\config.txt";
+    std::string error;
+    ASSERT_TRUE(ApplyGameOptions(options, error)) << error;
+    RegisterMagicKinds();  // the missiles that weapons name
+    HeldKinds held;
+    std::vector<std::unique_ptr<DynamicObject>> made;
+    const auto hold = [&](const std::string& path) {
+        made.emplace_back(DynamicObjectManager::CreateByName(path.c_str(), 0, nullptr));
+        HoldObject(made.back().get(), held);
+    };
+    for (const char* tag : {"VELT", "MIRE", "KESH"}) {
+        SetHeroTagFromString(tag, 4);
+        hold("data\\heroes\\player.hero");
+    }
+    const std::regex listed("\\(obj \"([^\"]+)\"");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::filesystem::path(root) / "data" / "levels")) {
+        if (entry.path().extension() != ".dyn") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        for (std::sregex_iterator m(text.begin(), text.end(), listed), end; m != end; ++m) hold((*m)[1].str());
+    }
+    for (const ItemBaseRecord* record : ItemGenerator::Instance().baseRecords)
+        if (record->probability > 0.0f) hold(record->path);
+
+    for (const char* word : kMagicKindWords) EXPECT_TRUE(held.magicKinds.count(word)) << "no one holds a " << word << " spell";
+    // Every spell of the demo, but the imp's demon form that only its demon item carries.
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(root) / "data" / "magic")) {
+        if (entry.path().extension() != ".spell" || entry.path().filename() == "spell_imp.spell") continue;
+        const std::string path = "data\\magic\\" + entry.path().filename().string();
+        EXPECT_TRUE(held.spells.count(path)) << "no one holds " << path;
+    }
+    // The 29 kinds of skill: the three weakenings are one kind (fire, water, ether), met as the first.
+    for (const char* word :
+         {"BRAVE_LOOK", "DARING_COMMAND", "SACRIFICE", "POISON_KNOWLEDGE", "REBUKE_HIT", "STRONG_HIT", "FAITH_LIGHT",
+          "FINISH_HIT", "SWIRL_OF_DEAD", "PUNCTURE", "ENERGY_CONCENTRATION", "STAMINA", "PRUDENT_COMMAND",
+          "CAMOUFLAGE", "THICK_AIR", "INTIMIDATE", "IMPRISON", "RESIST_MAGIC", "HEAL_FRIEND", "SHAKE", "DODGE",
+          "DIVINE_PUNISHMENT", "HAPPINESS", "REDUCE_RESIST1", "MANA_REGENERATION", "SPEED", "CARE_VIRTUE",
+          "STEADFAST_FAITH", "GIFT"})
+        EXPECT_TRUE(held.skills.count(SkillIdFromName(word))) << "no hero has the skill " << word;
+    for (const char* path : {"data\\items\\missiles\\arrow.missile", "data\\items\\missiles\\firebolt.missile"})
+        EXPECT_TRUE(held.missiles.count(path)) << "nothing shoots " << path;
+    EXPECT_TRUE(held.streakMissile) << "nothing shoots a streak missile";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,16 @@
 #include "items/item.h"
 #include "items/item_generator.h"
 #include "items/item_magic_table.h"
+#include "items/magic_item.h"
+#include "items/magic_item_stacks.h"
+#include "items/random_drops.h"
+#include "items/weapon.h"
+#include "magic/spells/spell.h"
+#include "screens/random_item_def_list.h"
+#include "gui/widgets/gui_memo.h"
+#include "foundation/text/localisation.h"
+#include "foundation/text/text_helpers.h"
+#include "items/item_types.h"
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/missiles/missile.h"
@@ -523,6 +534,184 @@ TEST_F(DemoDataFilesTest, TheDemoEventsHoldBehaviourLists) {
     int lists = 0;
     EXPECT_EQ(ReadEvents("data\\levels\\demo\\demo.events", &lists), "");
     EXPECT_GT(lists, 0);
+}
+
+// The demo's item table and what draws from it, as the game reads them with its texts.
+class DemoItemTableTest : public DemoDataFilesTest {
+protected:
+    void SetUp() override {
+        DemoDataFilesTest::SetUp();
+        if (HasFatalFailure()) return;
+        GameOptions options;
+        options.config = "data\\config\\config.txt";
+        options.lang = ".";  // the strings of data\local, read before the tables that keep their texts
+        std::string error;
+        LogCapture log;
+        ASSERT_TRUE(ApplyGameOptions(options, error)) << error;
+        ASSERT_FALSE(ItemGenerator::Instance().baseRecords.empty()) << "the item table did not load";
+        ItemGenerator::ResetCounts();
+    }
+    void TearDown() override {
+        ItemGenerator::ResetCounts();
+        localStrings.Clear();
+        DemoDataFilesTest::TearDown();
+    }
+};
+
+// Every record of the item table makes an item of its record when a drop or a shop draws it: a
+// definition file that loads, a model to lie on the ground with, a name, and (but for gold, which
+// goes to the purse) a picture of its own with which a hero carries it. A record whose file is
+// missing made nothing where a draw landed on it.
+TEST_F(DemoItemTableTest, EveryRecordOfTheItemTableMakesAnItemAHeroCanCarry) {
+    const std::vector<ItemBaseRecord*>& records = ItemGenerator::Instance().baseRecords;
+    EXPECT_EQ(records.size(), 32u) << "2 gold, 2 kits, 14 weapons, 8 armour, 3 rings and 3 magic items";
+    std::vector<std::pair<std::string, ItemFace>> pictures;
+    for (ItemBaseRecord* record : records) {
+        SCOPED_TRACE(record->path);
+        LogCapture log;
+        std::unique_ptr<DynamicObject> object(DynamicObjectManager::CreateByName(record->path.c_str(), 1, nullptr));
+        auto* item = dynamic_cast<Item*>(object.get());
+        ASSERT_NE(item, nullptr) << "the record makes no item: " << LogCapture::Text();
+        EXPECT_EQ(item->baseRecord, record) << "the item does not find its record";
+        EXPECT_TRUE(item->GenerateProperties(3, -1, 0, 0, 0.0f, 100.0f));
+        EXPECT_TRUE(item->model && item->model->instance && item->model->instance->skeletalModel)
+            << "lies on the ground unseen";
+        if (auto* magic = dynamic_cast<MagicItem*>(item)) {
+            EXPECT_NE(magic->spell, nullptr) << "a magic item without its spell";
+        } else {
+            EXPECT_NE(localStrings.Get(("obj." + item->definitionName).c_str()), nullptr)
+                << "no name text obj." << item->definitionName;
+        }
+        EXPECT_EQ(LogCapture::Text(), "");
+        if (item->typeMask & kItemGold) continue;
+        const std::optional<ItemFace> face = ReadItemFace(root, record->path);
+        if (!face) continue;
+        EXPECT_GE(face->colour.opaque, 200) << face->file << " shows little or nothing there";
+        for (const auto& [other, picture] : pictures)
+            EXPECT_FALSE(picture.file == face->file && picture.place == face->place) << "shows the picture of " << other;
+        pictures.emplace_back(record->path, *face);
+    }
+}
+
+// The constant properties the table gives stand on items a player meets: the ember blade, made once
+// a game, with its fixed life, fire damage, chance to hit and damage and a fireball bonus; the gold
+// ring with two or three properties, magic among them and life or mana.
+TEST_F(DemoItemTableTest, TheUniqueBladeAndTheGoldRingCarryTheTablesConstantProperties) {
+    LogCapture log;
+    std::unique_ptr<DynamicObject> blade(
+        DynamicObjectManager::CreateByName("data\\items\\weapons\\ember_blade.weapon", 1, nullptr));
+    Weapon* weapon = AsWeapon(blade.get());
+    ASSERT_NE(weapon, nullptr) << LogCapture::Text();
+    ASSERT_TRUE(weapon->baseRecord && weapon->baseRecord->unique);
+    ASSERT_TRUE(weapon->GenerateProperties(7, 100, 0, 0, 0.0f, 100.0f));
+    EXPECT_NE(weapon->properties[kAttrLife], 0);
+    EXPECT_NE(weapon->properties[kAttrAddDamageFire], 0);
+    EXPECT_EQ(weapon->properties[kAttrChanceToHit], 10);
+    EXPECT_EQ(weapon->properties[kAttrDamage], 25);
+    const int32_t fire = weapon->BonusPercent(MakeTag4("FIR"));
+    EXPECT_GE(fire, 5);
+    EXPECT_LE(fire, 10);
+    EXPECT_EQ(weapon->nameOverride, "") << "a unique item keeps its own name";
+
+    for (int roll = 0; roll < 20; ++roll) {
+        std::unique_ptr<DynamicObject> made(DynamicObjectManager::CreateByName("data\\items\\gold_ring.item", 1, nullptr));
+        auto* ring = dynamic_cast<Item*>(made.get());
+        ASSERT_NE(ring, nullptr);
+        ASSERT_TRUE(ring->GenerateProperties(3, -1, 0, 0, 0.0f, 100.0f));
+        int set = 0;
+        for (int16_t value : ring->properties) set += value != 0;
+        EXPECT_GE(set, 2) << "roll " << roll;
+        EXPECT_NE(ring->properties[kAttrMagic], 0) << "roll " << roll;
+        EXPECT_TRUE(ring->properties[kAttrLife] != 0 || ring->properties[kAttrMana] != 0) << "roll " << roll;
+    }
+}
+
+// Every draw of a destroyed object's drop class and of the trader's stock makes an item, at the
+// first and the last level, and together they reach every record of the table: none is an item no
+// player meets.
+TEST_F(DemoItemTableTest, EveryDrawOfADropClassOrTheShopMakesAnItemAndEveryRecordIsReached) {
+    struct Source {
+        std::string what;
+        RandomItemDef definition;
+        bool location;
+    };
+    std::vector<Source> sources;
+    const RandomItemDef* classes = ItemGenerator::DropClassTable();
+    for (int c = 1; c < kDropClassCount; ++c) sources.push_back({"drop class " + std::to_string(c), classes[c], true});
+    Parcon shopFile;
+    ASSERT_TRUE(shopFile.Load("data\\gui\\shop.GUIShop", false) && shopFile.root);
+    RandomItemDefList stock;
+    for (int32_t i = 1; i < shopFile.root->count; ++i) {
+        ParconList* list = (*shopFile.root)[i].AsList();
+        if (!list || !list->Name() || std::strcmp(list->Name(), "items") != 0) continue;
+        ParconCursor cursor(list);
+        stock.Parse(cursor);
+    }
+    ASSERT_GE(stock.Count(), 6) << "the shop's stock list";
+    for (int32_t i = 0; i < stock.Count(); ++i)
+        sources.push_back({"the shop's line " + std::to_string(i), *stock.definitions[static_cast<size_t>(i)], false});
+
+    std::set<const ItemBaseRecord*> reached;
+    for (Source& source : sources) {
+        for (float level : {1.0f, 40.0f}) {
+            SCOPED_TRACE(source.what + " at level " + std::to_string(static_cast<int>(level)));
+            RandomItemDef every;
+            every.CopyFrom(source.definition);
+            every.chance = 100;
+            every.countLow = every.countHigh = 12;
+            every.itemProb = 100;
+            every.medKitProb0 = every.medKitProb1 = every.manaKitProb0 = every.manaKitProb1 = 0;
+            DropPool pool;
+            ItemGenerator::PreparePool(&pool, every, level, true, source.location);
+            ASSERT_FALSE(pool.candidates.empty()) << "the draws find no kind of item";
+            for (const DropPool::Candidate& candidate : pool.candidates) reached.insert(candidate.record);
+            std::vector<Item*> made;
+            LogCapture log;
+            EXPECT_EQ(ItemGenerator::GenerateDrop(&made, &pool, source.location ? 1 : 0, -1), 12)
+                << "draws were lost: " << LogCapture::Text();
+            for (Item* item : made) {
+                EXPECT_NE(item->baseRecord, nullptr) << item->definitionName;
+                delete item;
+            }
+        }
+    }
+    for (const ItemBaseRecord* record : ItemGenerator::Instance().baseRecords)
+        EXPECT_EQ(reached.count(record), 1u) << record->path << " is drawn by no drop and no shop";
+}
+
+// A weapon's spell bonus strengthens the demo spell of its code: each code the table's records name
+// is a row of the item magic table with a bonus text, and that row's spell has the very code (the
+// bonus is found by comparing it with the spell's code). The staff's "Fireball +3%" line.
+TEST_F(DemoItemTableTest, EachSpellBonusNamesTheCodeOfADemoSpell) {
+    int bonuses = 0;
+    for (const ItemBaseRecord* record : ItemGenerator::Instance().baseRecords) {
+        for (const auto& entry : record->spellBonuses) {
+            const std::string code(reinterpret_cast<const char*>(&entry->code), strnlen(reinterpret_cast<const char*>(&entry->code), 4));
+            SCOPED_TRACE(record->path + " " + code);
+            ++bonuses;
+            const ItemMagicEntry* magic = ItemMagicTable::FindByCode(entry->code);
+            ASSERT_NE(magic, nullptr) << "the code names no magic of the item magic table";
+            EXPECT_TRUE(magic->magicBonusText.has_value()) << "no text magicbonus." << magic->name;
+            LogCapture log;
+            std::unique_ptr<Spell> spell(Spell::CreateFromFile(("data\\magic\\spell_" + magic->name + ".spell").c_str()));
+            ASSERT_NE(spell, nullptr) << "no demo spell " << magic->name << ": " << LogCapture::Text();
+            EXPECT_EQ(SpellCodeValue(*spell) & 0xFFFFFFu, entry->code & 0xFFFFFFu) << "the spell's code differs";
+        }
+    }
+    EXPECT_GE(bonuses, 5);
+
+    LogCapture log;
+    std::unique_ptr<DynamicObject> made(DynamicObjectManager::CreateByName("data\\items\\weapons\\staff.weapon", 1, nullptr));
+    Weapon* staff = AsWeapon(made.get());
+    ASSERT_NE(staff, nullptr);
+    std::unique_ptr<Spell> fireball(Spell::CreateFromFile("data\\magic\\spell_fireball.spell"));
+    ASSERT_NE(fireball, nullptr);
+    staff->bonuses[0] = (3u << 24) | MakeTag4("FIR");
+    EXPECT_EQ(staff->BonusPercent(SpellCodeValue(*fireball)), 3);
+    GUIMemo memo;
+    staff->DescribeBonuses(&memo, 0xFFFFFFFFu);
+    ASSERT_EQ(memo.keptTexts.size(), 1u);
+    EXPECT_EQ(memo.keptTexts[0].text, "Fireball +3%%");
 }
 
 }  // namespace

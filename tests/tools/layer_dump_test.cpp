@@ -8,6 +8,8 @@
 
 #include "datatool_fixture.h"
 #include "datatool_run.h"
+#include "foundation/logging/missing_lookup.h"
+#include "support/missing_lookups.h"
 #include "demo_models.h"
 #include "models/effects/model_effect_definition.h"
 #include "models/effects/model_effect_library.h"
@@ -23,8 +25,11 @@ TEST_F(LayerDumpCommand, PrintsEveryField) {
 (modelAlpha 0.5) (level -2) (timeStart 1) (timeStop 2.5) (defaultTime 9) (onAttached 0) (state PARENT_ONLY FORCE_ALPHA)
 (name "Ice \"Shell\""))");
     std::string out, err;
+    ClearMissingLookups();
     ASSERT_EQ(Run({"data\\fx\\Shell.Layer"}, out, err), 0) << err;
-    EXPECT_EQ(err, "warning: data\\fx\\ice: no readable .rds, .bmp, .jpg or .tga file for this texture\n")
+    EXPECT_EQ(err,
+              "missing texture \"data\\fx\\ice\", asked by the texture loader\n"
+              "warning: data\\fx\\ice: no readable .rds, .bmp, .jpg or .tga file for this texture\n")
         << "problems on standard error";
     EXPECT_EQ(out,
               R"JSON({"file":"data\\fx\\shell.layer","name":"Ice \"Shell\"","dist":0.100000001,"color":"0xFFFF007F","addU":0.300000012,"addV":-0.00100000005,"texture":"data\\fx\\ice","modelAlpha":0.5,"level":-2,"timeStart":1,"timeStop":2.5,"defaultTime":9,"onAttached":0,"flags":"0x0000000A","noLights":true})JSON"

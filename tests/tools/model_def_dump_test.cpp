@@ -61,7 +61,7 @@ TEST_F(ModelDefDumpCommand, DemoDefinitionsLoadOverTheGeneratedModels) {
     for (const DemoModel& model : DemoModels()) {
         const std::string path = model.path;
         if (path.find("/tree/") != std::string::npos || path.find("/door/") != std::string::npos ||
-            path.find("/crate") != std::string::npos)
+            path.find("/crate") != std::string::npos || path.find("/lockbox") != std::string::npos)
             Write(path, model.make());
     }
     std::string out, err;

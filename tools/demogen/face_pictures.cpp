@@ -6,6 +6,9 @@
 // hunter over green. Each face has its own hair line, so the three are told apart at a glance.
 // face_guardian.tga: the guardian, a steel helmet over sky blue, round: transparent outside the
 // circle the picture's square holds, for it sits inside the HUD helper button's health ring.
+// marker_quest.tga, marker_dialog.tga: the talk markers of gui/balloons.lib, 32 x 32 on transparent
+// ground: a gold exclamation mark on a dark round badge (a quest to give) and a white speech
+// balloon with three dots (something to say).
 
 #include <cmath>
 #include <cstdint>
@@ -70,6 +73,31 @@ uint32_t GuardianPixel(int x, int y) {
     return WithAlpha(inside + 0.5f, Portrait(x, y, kGuardian) & 0x00FFFFFFu);
 }
 
+// The talk markers: 32 x 32, transparent around their shapes.
+constexpr int kMarkerSize = 32;
+
+uint32_t QuestMarkerPixel(int x, int y) {
+    const float dx = static_cast<float>(x) + 0.5f - 16.0f, dy = static_cast<float>(y) + 0.5f - 16.0f;
+    const float inside = 15.0f - std::sqrt(dx * dx + dy * dy);
+    if (inside < -0.5f) return 0x00000000u;
+    const bool bar = std::fabs(dx) < 3.0f && dy > -11.0f && dy < 4.0f;
+    const bool dot = dx * dx + (dy - 9.0f) * (dy - 9.0f) < 9.0f;
+    return WithAlpha(inside + 0.5f, bar || dot ? 0xFFD040u : 0x302010u);
+}
+
+uint32_t DialogMarkerPixel(int x, int y) {
+    const float dx = (static_cast<float>(x) + 0.5f - 16.0f) / 14.0f, dy = (static_cast<float>(y) + 0.5f - 13.0f) / 10.0f;
+    const bool balloon = dx * dx + dy * dy < 1.0f;
+    // The balloon's tail, down to the lower left.
+    const bool tail = y >= 20 && y <= 29 && x >= 6 && x <= 14 && x - 6 <= 29 - y;
+    if (!balloon && !tail) return 0x00000000u;
+    for (int dot = 0; dot < 3; ++dot) {
+        const int cx = 9 + 7 * dot;
+        if ((x - cx) * (x - cx) + (y - 13) * (y - 13) <= 4) return 0xFF404860u;
+    }
+    return 0xFFF4F4F4u;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,6 +115,17 @@ int main(int argc, char** argv) {
     for (const auto& picture : pictures) {
         const std::string path = dir + picture.name;
         if (!WriteSquareImage(path.c_str(), kSize, picture.pixel)) {
+            std::fprintf(stderr, "demogen_faces: %s: cannot write the file\n", path.c_str());
+            return 1;
+        }
+    }
+    const struct {
+        const char* name;
+        uint32_t (*pixel)(int, int);
+    } markers[] = {{"/marker_quest.tga", QuestMarkerPixel}, {"/marker_dialog.tga", DialogMarkerPixel}};
+    for (const auto& marker : markers) {
+        const std::string path = dir + marker.name;
+        if (!WriteSquareImage(path.c_str(), kMarkerSize, marker.pixel)) {
             std::fprintf(stderr, "demogen_faces: %s: cannot write the file\n", path.c_str());
             return 1;
         }

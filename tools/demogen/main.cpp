@@ -12,7 +12,9 @@
 // PANEL.tga: a 128 x 128 32-bit picture sheet of the demo window: a translucent frame with cut
 // corners (top-left quarter), a gold crest (top-right quarter) and a title strip (the 16 rows below).
 // CURSORS.tga: the mouse cursor pictures, 32 x 32 each: select, drag, repair and identify in the
-// first row, reserve below select.
+// first row; reserve, target (an enemy in reach: a red arrow with a cross), target_tofar (out of
+// reach: grey) and target_far (in a ranged weapon's longer reach: amber) in the second; stop (Shift
+// held: the hero stands and strikes where it is) below reserve.
 
 #include <algorithm>
 #include <cmath>
@@ -151,27 +153,46 @@ bool ReserveShape(int x, int y) {
     return (x >= 8 && x <= 24 && y >= 14 && y <= 28) || (y <= 14 && d2 >= 25 && d2 <= 64);
 }
 
+// An arrow with a small cross at its tip: pointing at an enemy.
+bool TargetShape(int x, int y) {
+    const int dx = std::abs(x - 6), dy = std::abs(y - 6);
+    const bool cross = (dx <= 1 && dy <= 6) || (dy <= 1 && dx <= 6);
+    return cross || (x >= 8 && y >= 8 && SelectShape(x - 7, y - 7));
+}
+
+// A round sign with a bar across it.
+bool StopShape(int x, int y) {
+    const int dx = x - 12, dy = y - 12;
+    const int d2 = dx * dx + dy * dy;
+    return d2 <= 121 && !(std::abs(dy) <= 2 && std::abs(dx) <= 7);
+}
+
 uint32_t CursorPixel(CursorShape shape, uint32_t colour, int x, int y) {
     if (!shape(x, y)) return 0x00000000u;
     const bool edge = !shape(x - 1, y) || !shape(x + 1, y) || !shape(x, y - 1) || !shape(x, y + 1);
     return edge ? 0xFF101010u : colour;
 }
 
-// The sheet: select, drag, repair, identify in the first row, reserve below select.
+// The sheet: select, drag, repair, identify in the first row; reserve, target, target_tofar and
+// target_far in the second; stop in the third.
 uint32_t CursorSheetPixel(int x, int y) {
     struct Cell {
         CursorShape shape;
         uint32_t colour;
     };
-    static const Cell cells[2][4] = {
+    static const Cell cells[3][4] = {
         {{SelectShape, 0xFFF4F4F4u},
          {DragShape, 0xFF90C8F0u},
          {RepairShape, 0xFFE09030u},
          {IdentifyShape, 0xFF60A0E0u}},
-        {{ReserveShape, 0xFF60C060u}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}},
+        {{ReserveShape, 0xFF60C060u},
+         {TargetShape, 0xFFE03030u},
+         {TargetShape, 0xFF909090u},
+         {TargetShape, 0xFFE0B030u}},
+        {{StopShape, 0xFFD02020u}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}},
     };
     const int column = x / kCursorSize, row = y / kCursorSize;
-    if (row >= 2 || !cells[row][column].shape) return 0x00000000u;
+    if (row >= 3 || !cells[row][column].shape) return 0x00000000u;
     const Cell& cell = cells[row][column];
     return CursorPixel(cell.shape, cell.colour, x % kCursorSize, y % kCursorSize);
 }

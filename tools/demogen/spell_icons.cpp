@@ -1,8 +1,8 @@
 // demogen_spells ICONS.tga: the demo spells' icons on one 512 x 512 32-bit sheet, each 64 x 64. Rows 0
-// and 2 hold the icons, rows 1 and 3 the same dimmed for "cannot be cast now". Row 0: the fireball, the
-// healing cross, then multishot, fire wall, mana shield, demon, earth crack, ice ring; row 2: teleport,
-// thunder, flash, ice flash, call. Each icon sits on a dark round plate; the later ones are a sign in
-// the colour of their school.
+// 2 and 4 hold the icons, rows 1, 3 and 5 the same dimmed for "cannot be cast now". Row 0: the fireball,
+// the healing cross, then multishot, fire wall, mana shield, demon, earth crack, ice ring; row 2:
+// teleport, thunder, flash, ice flash, call, stone, possession, hologram; row 4: damage flash, decoy. Each icon
+// sits on a dark round plate; the later ones are a sign in the colour of their school.
 
 #include <cmath>
 #include <cstdint>
@@ -45,7 +45,7 @@ uint32_t HealPixel(float cx, float cy) {
 }
 
 // The signs of the later spells, in cell order after the healing cross.
-enum class Sign { kArrows, kWall, kRing, kHorns, kCrack, kDots, kChevrons, kBolt, kStar, kFlake, kCircles };
+enum class Sign { kArrows, kWall, kRing, kHorns, kCrack, kDots, kChevrons, kBolt, kStar, kFlake, kCircles, kBlock, kEye, kTwin, kSparks, kDecoy };
 
 bool SignCovers(Sign sign, float cx, float cy) {
     const float r = std::hypot(cx, cy);
@@ -81,6 +81,25 @@ bool SignCovers(Sign sign, float cx, float cy) {
         case Sign::kStar: return r < 22.0f * (0.45f + 0.55f * std::fabs(std::cos(4.0f * angle)));
         case Sign::kFlake: return r < 21.0f && std::fabs(std::sin(3.0f * angle)) * r < 2.5f;
         case Sign::kCircles: return (r > 5.0f && r < 8.0f) || (r > 13.0f && r < 16.0f) || (r > 20.0f && r < 23.0f);
+        case Sign::kBlock:  // a block of stone with a crack across it
+            return std::fabs(cx) < 17.0f && std::fabs(cy) < 17.0f && std::fabs(cy - 0.4f * cx - 3.0f * std::sin(cx * 0.5f)) > 1.5f;
+        case Sign::kEye:  // an eye: the lids' outline and the pupil
+            return r < 5.0f || (std::fabs(std::fabs(cy) - 10.0f * (1.0f - cx * cx / 484.0f)) < 2.0f && std::fabs(cx) < 22.0f);
+        case Sign::kTwin:  // two heads and shoulders side by side, the right one only outlined
+            for (float x : {-9.0f, 9.0f}) {
+                const float head = std::hypot(cx - x, cy + 8.0f), body = std::hypot((cx - x) * 0.8f, cy - 14.0f);
+                const bool solid = head < 6.0f || (body < 11.0f && cy > 6.0f);
+                const bool rim = (head > 4.5f && head < 6.5f) || (body > 9.5f && body < 11.5f && cy > 5.0f);
+                if (x < 0.0f ? solid : rim) return true;
+            }
+            return false;
+        case Sign::kSparks:  // a zigzag bolt inside a ring of sparks
+            return (std::fabs(cx - 5.0f * (std::fabs(std::fmod(cy + 40.0f, 10.0f) - 5.0f) - 2.5f)) < 2.0f && std::fabs(cy) < 13.0f) ||
+                   (r > 17.0f && r < 22.0f && std::fabs(std::sin(6.0f * angle)) > 0.7f);
+        case Sign::kDecoy:  // the demon's horned head drawn in dashes
+            return ((r > 8.0f && r < 11.0f) ||
+                    (std::fabs(std::fabs(cx) - 12.0f + 0.5f * (cy + 8.0f)) < 2.0f && cy < -6.0f && cy > -22.0f)) &&
+                   std::sin(2.0f * (cx + cy)) > -0.3f;
     }
     return false;
 }
@@ -89,7 +108,7 @@ bool SignCovers(Sign sign, float cx, float cy) {
 uint32_t SignPixel(Sign sign, float cx, float cy) {
     float red = 0.75f, green = 0.55f, blue = 1.0f;  // ether
     if (sign == Sign::kWall || sign == Sign::kCrack || sign == Sign::kStar) red = 1.0f, green = 0.5f, blue = 0.15f;
-    if (sign == Sign::kDots || sign == Sign::kFlake) red = 0.6f, green = 0.85f, blue = 1.0f;
+    if (sign == Sign::kDots || sign == Sign::kFlake || sign == Sign::kBlock) red = 0.6f, green = 0.85f, blue = 1.0f;
     if (SignCovers(sign, cx, cy)) return WithAlpha(1.0f, Rgb(red, green, blue));
     if (std::hypot(cx, cy) < 30.0f) return WithAlpha(1.0f, Rgb(0.2f * red, 0.2f * green, 0.2f * blue));
     return 0;
@@ -105,12 +124,12 @@ uint32_t SheetPixel(int x, int y) {
     const float cx = static_cast<float>(x % kIcon) + 0.5f - kIcon / 2.0f;
     const float cy = static_cast<float>(y % kIcon) + 0.5f - kIcon / 2.0f;
     const int column = x / kIcon, row = y / kIcon;
-    if (row > 3) return 0;
+    if (row > 5) return 0;
     const int cell = column + (row / 2) * 8;  // in drawing order: fireball, heal, then the signs
     uint32_t pixel = 0;
     if (cell == 0) pixel = FireballPixel(cx, cy);
     else if (cell == 1) pixel = HealPixel(cx, cy);
-    else if (cell <= 12) pixel = SignPixel(static_cast<Sign>(cell - 2), cx, cy);
+    else if (cell <= 17) pixel = SignPixel(static_cast<Sign>(cell - 2), cx, cy);
     return row % 2 == 0 ? pixel : Dimmed(pixel);
 }
 

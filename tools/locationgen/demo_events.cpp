@@ -3,7 +3,8 @@
 // guard's two lines in the cut-scene dialogue window and waits for the last and for the flight,
 // marks the shore as seen for the whole game, and starts the theme again. The lever's event closes
 // the road, burns and blasts, and turns the portal into a gateway. The smith mends a sword the hero
-// brings him after their talk, which finishes his quest.
+// brings him after their talk, which finishes his quest. The ridge saves the game by itself when the
+// hero first arrives there.
 // Nothing happens without a hero there, so the location's other users see no difference.
 
 #include <cstring>
@@ -266,6 +267,30 @@ bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ,
         return false;
     }
     shore->AfterLoad();
+    manager.AssignIds();
+    return true;
+}
+
+bool AddRidgeEvents(Location& location, float standX, float standY, float standZ, std::string& error) {
+    if (!actionRegistry.conditions) ActionRegistry::Build();
+    BehaviourManager& manager = *location.behaviours;
+    // The first arrival through the portal, where the hero stands at the track's end, is the new
+    // place a player expects the game to keep: an autosave, once (a done event is saved done).
+    auto* arrival = new BehaviourEvent;
+    manager.events.push_back(arrival);
+    arrival->name = "Arrival";
+    arrival->identifiers = &manager.identifiers;
+    EventPoint point;
+    point.id = 1;
+    point.SetBase({standX, standY, standZ});
+    arrival->points.points.push_back(point);
+    bool declared = Declare(*arrival, actionRegistry.conditions, "HeroNearPoint", {1, 120, "", 0, 0, 0, 400});
+    declared = AddActions(*arrival, manager, {{"Keep the game", "AutoSave", {}}}) && declared;
+    if (!declared) {
+        error = "an event function of the ridge is not registered";
+        return false;
+    }
+    arrival->AfterLoad();
     manager.AssignIds();
     return true;
 }

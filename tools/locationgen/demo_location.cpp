@@ -158,8 +158,12 @@ std::string Position(const Location& location, float x, float z, float lift = 0.
 const char kCrate[] = "(file \"data\\models\\demo\\crate.mdl\")";
 const char kBoulder[] = "(file \"data\\models\\demo\\rock.x\")";
 
+// The tall trees (alternative 0) are given their crown's shimmering leaves; the editor can turn them
+// to autumn.
 std::string Tree(int alternative) {
-    return "(file \"data\\models\\demo\\tree.model\" " + std::to_string(alternative) + ")";
+    std::string tree = "(file \"data\\models\\demo\\tree.model\" " + std::to_string(alternative) + ")";
+    if (alternative == 0) tree += " (mats (mat 1 \"shimmer\"))";
+    return tree;
 }
 
 // The level objects as the location file's object list, read through the level object factory.
@@ -416,14 +420,21 @@ bool PlaceTorch(Location& location, std::string& error) {
     return true;
 }
 
-// Things to pick up on the grass beside the road ahead of the entry: gold, a sword and a copper ring.
+// Things to pick up on the grass beside the road ahead of the entry: gold, a sword, a copper ring and,
+// across the road, the magic items.
 bool PlaceGroundItems(Location& location, std::string& error) {
     static const struct {
         const char* path;
         float dx, dz;
     } kItems[] = {{"data\\items\\gold.item", -25.0f, 40.0f},
                   {"data\\items\\weapons\\sword.weapon", 30.0f, 45.0f},
-                  {"data\\items\\ring.item", -40.0f, 75.0f}};
+                  {"data\\items\\ring.item", -40.0f, 75.0f},
+                  // Across the road, clear of the smith, the barrel and the torch: a book to read, two
+                  // scrolls that stack and the imp's demon item.
+                  {"data\\items\\magic\\book_fireball.magicitem", 105.0f, 50.0f},
+                  {"data\\items\\magic\\scroll_heal.magicitem", 112.0f, 20.0f},
+                  {"data\\items\\magic\\scroll_heal.magicitem", 124.0f, 32.0f},
+                  {"data\\items\\magic\\demon_imp.magicitem", 130.0f, 5.0f}};
     RegisterItemKinds();
     for (const auto& place : kItems) {
         DynamicObject* item = location.dynamicObjects->CreateAndAdd(place.path, true);

@@ -31,6 +31,10 @@ bool BuildDemoLocation(Location& location, std::string& error);
 // a message when a function it uses is not registered.
 bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ, std::string& error);
 
+// The ridge's events (data/levels/demo/ridge.events): an autosave when the hero first stands near
+// the point where the portal from the valley leaves him.
+bool AddRidgeEvents(Location& location, float standX, float standY, float standZ, std::string& error);
+
 // The road's middle at z: it swings gently from side to side along the valley.
 float DemoRoadX(float z);
 

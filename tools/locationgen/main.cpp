@@ -130,6 +130,21 @@ int Generate(const std::filesystem::path& root) {
         } else if (!ridge.Write(kRidgeLocationPath, true)) {
             std::fprintf(stderr, "locationgen: %s cannot be written\n", kRidgeLocationPath);
             result = 1;
+        } else {
+            // The ridge's own map under the fog of war and its own loading screen, which the game
+            // asks for by the location's name as it does the valley's.
+            const std::filesystem::path folder = root / "data" / "levels" / "demo";
+            int width = 0, height = 0;
+            std::vector<uint32_t> map = DemoMapPicture(ridge, width, height);
+            if (!WritePicture(folder / "ridge_map.tga", width, height, map)) {
+                std::fprintf(stderr, "locationgen: %s cannot be written\n", (folder / "ridge_map.tga").string().c_str());
+                result = 1;
+            }
+            std::vector<uint32_t> loading = DemoLoadingPicture(width, height);
+            if (!WritePicture(folder / "ridge.tga", width, height, loading)) {
+                std::fprintf(stderr, "locationgen: %s cannot be written\n", (folder / "ridge.tga").string().c_str());
+                result = 1;
+            }
         }
         ridge.Clear();
     }

@@ -10,6 +10,9 @@
 // item_ground.wav  16-bit mono, 22050 Hz: a 300 ms thud as an item lands.
 // step_ground1..3.wav, step_grass1..2.wav  16-bit mono, 22050 Hz: 150 ms footsteps, a thud under a
 //                  scuff; each number a little higher, grass softer and hissier.
+// alert_life.wav, alert_mana.wav, alert_mana_short.wav  16-bit mono, 22050 Hz: the hero's warnings
+//                  (config/config.txt's hpAlert, manaAlert, manaAlertShort): a heartbeat of two low
+//                  thumps in 800 ms, two soft high chimes in 600 ms, and a 150 ms falling blip.
 // music/
 // demo_theme.ogg  Ogg Vorbis stereo, 44100 Hz: eight seconds of arpeggios over four chords, each note
 //                 and chord dying away before the next, so the piece loops without a seam.
@@ -122,6 +125,27 @@ double Hum(int frame, int channel) {
     const double bright = channel == 0 ? 0.12 : 0.2;
     return tremolo * (0.35 * std::sin(2 * kPi * 110 * t) + bright * std::sin(2 * kPi * 220 * t) +
                       0.05 * std::sin(2 * kPi * 330 * t));
+}
+
+// Two strikes of a tone, the second `second` seconds after the first, each dying away.
+double TwoStrikes(double t, double second, double amplitude, double hz, double decay) {
+    double value = 0.0;
+    for (double start : {0.0, second}) {
+        const double u = t - start;
+        if (u >= 0.0) value += amplitude * std::sin(2 * kPi * hz * u) * std::exp(-u / decay);
+    }
+    return value;
+}
+
+// The hero's warnings: low life beats like a heart, low mana chimes, a refused spell blips down.
+double AlertLife(int frame, int) { return TwoStrikes(frame / 22050.0, 0.25, 0.7, 55, 0.06); }
+
+double AlertMana(int frame, int) { return TwoStrikes(frame / 22050.0, 0.3, 0.35, 1320, 0.09); }
+
+double AlertManaShort(int frame, int) {
+    const double t = frame / 22050.0;
+    const double pitch = 900 - 2000 * t;  // from 900 Hz down to 600 Hz over the 150 ms
+    return 0.4 * std::sin(2 * kPi * pitch * t) * std::exp(-t / 0.05);
 }
 
 double Beep(int frame, int) {
@@ -254,6 +278,9 @@ int main(int argc, char** argv) {
         {"step_ground3.wav", 1, 22050, 16, 22050 * 15 / 100, Step<110, 4>},
         {"step_grass1.wav", 1, 22050, 16, 22050 * 15 / 100, Step<80, 8>},
         {"step_grass2.wav", 1, 22050, 16, 22050 * 15 / 100, Step<95, 8>},
+        {"alert_life.wav", 1, 22050, 16, 22050 * 8 / 10, AlertLife},
+        {"alert_mana.wav", 1, 22050, 16, 22050 * 6 / 10, AlertMana},
+        {"alert_mana_short.wav", 1, 22050, 16, 22050 * 15 / 100, AlertManaShort},
     };
     for (const auto& s : sounds) {
         const std::string path = dir + "/sounds/" + s.name;

@@ -1,6 +1,7 @@
 // The demo items' own models (models/demo/items/): a little pile of gold coins, a copper ring, a
-// potion flask in red and in blue, a stone, the sword, the bow, the pistol and the staff, and for
-// the magic items a scroll, a book and the demon's orb; and the standing torch and barrel
+// potion flask in red and in blue, a stone, the sword, the bow, the pistol and the staff, for
+// the magic items a scroll, a book and the demon's orb, and the item table's further weapons,
+// armour and rings; and the standing torch and barrel
 // (models/demo/objects/). Each is a one-bone skeletal model (the torch a chain of two standing up)
 // in the program's skeleton and mesh text files with its .box, all painted from one palette texture
 // (items_paint.tga, and its copy objects_paint.tga): a row of flat colour bands, each face taking
@@ -55,6 +56,12 @@ enum Paint : int {
     kFlameTip,
     kIron,
     kStave,
+    kLeather,
+    kChain,
+    kEmber,
+    kSilver,
+    kGreenGem,
+    kShieldRed,
     kPaintCount
 };
 constexpr uint32_t kPalette[kPaintCount] = {
@@ -62,6 +69,8 @@ constexpr uint32_t kPalette[kPaintCount] = {
     kItemPaintBluePotion, 0xFF8A5A30u,       kItemPaintStone,  0xFF66625Cu,         kItemPaintWood,
     0xFFEEEEDCu,          kItemPaintMetal,   0xFF50D0FFu,      kItemPaintParchment, kItemPaintDemon,
     kItemPaintSteel,      kObjectPaintFlame, 0xFFFFE070u,      0xFF34363Cu,         kObjectPaintStave,
+    kItemPaintLeather,    kItemPaintChain,   kItemPaintEmber,  kItemPaintSilver,    kItemPaintGreenGem,
+    kItemPaintShieldRed,
 };
 constexpr int kBand = 4;  // texels per colour band
 constexpr int kPaintWidth = kBand * 32;
@@ -338,6 +347,161 @@ Solid Sword() {
     return s;
 }
 
+// The item table's further weapons, lying flat along +x from the grip like the sword.
+
+// A wooden cudgel thickening towards its head.
+Solid Club() {
+    Solid s;
+    auto lay = [](V3 p, int, int) { return V3{p.y, -p.x + 0.045f, p.z}; };
+    s.Lathe({{0, 0, kWood}, {0, 0.02f, kWood}, {0.35f, 0.035f, kWood}, {0.45f, 0.045f, kWood}, {0.48f, 0, kWood}}, 7,
+            false, lay);
+    return s;
+}
+
+// A shaft along +x with a head at its far end, drawn by head (given the shaft's length).
+Solid Hafted(float length, void (*head)(Solid&, float)) {
+    Solid s;
+    s.Box({0, 0, -0.012f}, {length, 0.024f, 0.012f}, kWood);
+    head(s, length);
+    return s;
+}
+Solid Axe() {
+    return Hafted(0.5f, [](Solid& s, float l) { s.Box({l - 0.12f, 0.002f, 0.012f}, {l - 0.02f, 0.022f, 0.14f}, kSteel); });
+}
+Solid Mace() {
+    return Hafted(0.42f, [](Solid& s, float l) {
+        s.Lathe({{0, 0, kIron}, {0.04f, 0.06f, kIron}, {0.1f, 0.06f, kIron}, {0.14f, 0, kIron}}, 8, false,
+                [l](V3 p, int, int) { return V3{p.y + l - 0.02f, -p.x + 0.06f, p.z}; });
+    });
+}
+Solid Spear() {
+    return Hafted(0.9f, [](Solid& s, float l) {
+        s.Lathe({{0, 0, kSteel}, {0.03f, 0.025f, kSteel}, {0.16f, 0, kSteel}}, 4, false,
+                [l](V3 p, int, int) { return V3{p.y + l, std::clamp(-p.x, -0.008f, 0.008f) + 0.012f, p.z}; });
+    });
+}
+
+// The sword's grip and guard with a blade of its own length and colour.
+Solid Blade(float length, int blade, int guard) {
+    Solid s;
+    s.Box({0, 0.004f, -0.012f}, {0.12f, 0.02f, 0.012f}, kWood);
+    s.Box({0.12f, 0, -0.07f}, {0.14f, 0.024f, 0.07f}, guard);
+    s.Box({0.14f, 0.006f, -0.027f}, {0.14f + length, 0.018f, 0.027f}, blade);
+    s.Lathe({{0, 0, blade}, {0, 0.027f, blade}, {0.07f, 0, blade}}, 4, false, [length](V3 p, int, int) {
+        return V3{p.y + 0.14f + length, std::clamp(-p.x, -0.006f, 0.006f) + 0.012f, p.z};
+    });
+    return s;
+}
+Solid LongSword() { return Blade(0.62f, kSteel, kMetal); }
+Solid EmberBlade() { return Blade(0.56f, kEmber, kShieldRed); }
+
+// Three small knives side by side.
+Solid Knives() {
+    Solid s;
+    for (int k = 0; k < 3; ++k) {
+        const float z = 0.05f * static_cast<float>(k - 1);
+        s.Box({0, 0, z - 0.008f}, {0.07f, 0.014f, z + 0.008f}, kWood);
+        s.Box({0.07f, 0.003f, z - 0.012f}, {0.19f, 0.011f, z + 0.012f}, kSteel);
+    }
+    return s;
+}
+
+// The long bow: the hunting bow's build, larger and darker.
+Solid LongBow() {
+    Solid s;
+    constexpr int kPieces = 10;
+    constexpr float kHalfSpan = 0.42f, kBend = 0.12f, kHalfWidth = 0.012f, kThick = 0.025f;
+    auto arc = [&](int i) {
+        const float t = -1 + 2 * static_cast<float>(i) / kPieces;
+        return V3{kBend * (1 - t * t), 0, kHalfSpan * t};
+    };
+    for (int i = 0; i < kPieces; ++i) {
+        const V3 a = arc(i), b = arc(i + 1);
+        s.Box({std::min(a.x, b.x) - kHalfWidth, 0, a.z}, {std::max(a.x, b.x) + kHalfWidth, kThick, b.z}, kLeather);
+    }
+    s.Box({-0.004f, 0.008f, -kHalfSpan}, {0.004f, 0.016f, kHalfSpan}, kString);
+    return s;
+}
+
+// A crossbow: a stock along +x with a short bow across its front.
+Solid Crossbow() {
+    Solid s;
+    s.Box({0, 0, -0.025f}, {0.4f, 0.04f, 0.025f}, kWood);
+    s.Box({0.32f, 0.01f, -0.2f}, {0.36f, 0.035f, 0.2f}, kMetal);
+    s.Box({0.2f, 0.02f, -0.004f}, {0.33f, 0.028f, 0.004f}, kString);
+    return s;
+}
+
+// The oak staff: a thicker pole with a green stone.
+Solid OakStaff() {
+    Solid s;
+    constexpr float kLift = 0.05f;
+    auto lay = [](V3 p, int, int) { return V3{p.y, -p.x + kLift, p.z}; };
+    s.Lathe({{0, 0, kStave}, {0, 0.025f, kStave}, {0.78f, 0.03f, kStave}, {0.78f, 0, kStave}}, 6, false, lay);
+    s.Lathe({{0.76f, 0, kGreenGem}, {0.8f, 0.05f, kGreenGem}, {0.86f, 0.04f, kGreenGem}, {0.9f, 0, kGreenGem}}, 6,
+            false, lay);
+    return s;
+}
+
+// Armour lies on the ground at its own size: a cuirass on its back, helmets upright, shields flat.
+Solid Cuirass(int paint) {
+    Solid s;
+    s.Box({-0.16f, 0, -0.12f}, {0.16f, 0.06f, 0.14f}, paint);
+    s.Box({-0.2f, 0.01f, 0.1f}, {0.2f, 0.05f, 0.18f}, paint);  // the shoulders
+    s.Box({-0.05f, 0.06f, -0.1f}, {0.05f, 0.07f, 0.12f}, paint == kLeather ? kWood : kSteel);
+    return s;
+}
+Solid Leather() { return Cuirass(kLeather); }
+Solid ChainMail() { return Cuirass(kChain); }
+Solid Plate() { return Cuirass(kSteel); }
+
+// A dome of radius r over a brim, with a nose guard on the steel helm.
+Solid Dome(float r, int paint, bool nose) {
+    Solid s;
+    std::vector<Outline> outline = {{0, 0, paint}, {0, r + 0.02f, paint}, {0.02f, r + 0.02f, paint}};
+    for (int i = 1; i <= 5; ++i) {
+        const float a = kPi / 2 * static_cast<float>(i) / 5;
+        outline.push_back({0.02f + r * (1 - std::cos(a)), r * std::cos(a), paint});
+    }
+    s.Lathe(outline, 10);
+    if (nose) s.Box({-0.008f, 0, r}, {0.008f, 0.08f, r + 0.02f}, paint);
+    return s;
+}
+Solid Cap() { return Dome(0.11f, kLeather, false); }
+Solid Helmet() { return Dome(0.12f, kSteel, true); }
+Solid GreatHelm() {
+    Solid s;
+    s.Lathe({{0, 0, kMetal}, {0, 0.13f, kMetal}, {0.24f, 0.13f, kSteel}, {0.28f, 0.08f, kSteel}, {0.28f, 0, kSteel}}, 10);
+    s.Box({-0.08f, 0.13f, -0.01f}, {0.08f, 0.145f, 0.01f}, kIron);  // the visor slit
+    return s;
+}
+Solid Buckler() {
+    Solid s;
+    s.Lathe({{0, 0, kWood}, {0, 0.16f, kWood}, {0.02f, 0.16f, kWood}, {0.02f, 0.04f, kMetal}, {0.05f, 0, kMetal}}, 12);
+    return s;
+}
+Solid TowerShield() {
+    Solid s;
+    s.Box({-0.18f, 0, -0.32f}, {0.18f, 0.03f, 0.32f}, kShieldRed);
+    s.Box({-0.02f, 0.03f, -0.32f}, {0.02f, 0.035f, 0.32f}, kGold);
+    s.Box({-0.18f, 0.03f, -0.02f}, {0.18f, 0.035f, 0.02f}, kGold);
+    return s;
+}
+
+// The silver and the gold ring: the copper ring's shape in their metal.
+Solid RingOf(int paint) {
+    Solid s;
+    std::vector<Outline> outline;
+    for (int i = 0; i < 8; ++i) {
+        const float t = 2 * kPi * static_cast<float>(i) / 8;
+        outline.push_back({0.03f + 0.03f * std::sin(t), 0.12f + 0.03f * std::cos(t), paint});
+    }
+    s.Lathe(outline, 20, true, [](V3 p, int, int) { return p; });
+    return s;
+}
+Solid SilverRing() { return RingOf(kSilver); }
+Solid GoldRing() { return RingOf(kGold); }
+
 // A scroll of parchment rolled along x, tied with a red band.
 Solid Scroll() {
     Solid s;
@@ -438,6 +602,26 @@ constexpr ItemModel kItemModels[] = {
     {"book", Book},
     {"orb", Orb},
     {"sword", Sword, kWeaponSize},
+    {"club", Club, kWeaponSize},
+    {"axe", Axe, kWeaponSize},
+    {"mace", Mace, kWeaponSize},
+    {"spear", Spear, kWeaponSize},
+    {"long_sword", LongSword, kWeaponSize},
+    {"ember_blade", EmberBlade, kWeaponSize},
+    {"throwing_knives", Knives, kWeaponSize},
+    {"long_bow", LongBow, kWeaponSize},
+    {"crossbow", Crossbow, kWeaponSize},
+    {"oak_staff", OakStaff, kWeaponSize},
+    {"leather", Leather},
+    {"chain_mail", ChainMail},
+    {"plate", Plate},
+    {"cap", Cap},
+    {"helmet", Helmet},
+    {"great_helm", GreatHelm},
+    {"buckler", Buckler},
+    {"tower_shield", TowerShield},
+    {"silver_ring", SilverRing},
+    {"gold_ring", GoldRing},
 };
 
 std::string MakeItemsPaint() {
@@ -463,7 +647,8 @@ std::string MakeItemFile() {
 constexpr bool Named(int i, std::string_view name) { return name == kItemModels[i].name; }
 static_assert(Named(0, "gold") && Named(1, "ring") && Named(2, "medkit") && Named(3, "manakit") && Named(4, "stone") &&
               Named(5, "bow") && Named(6, "pistol") && Named(7, "staff") && Named(8, "scroll") && Named(9, "book") &&
-              Named(10, "orb") && Named(11, "sword"));
+              Named(10, "orb") && Named(11, "sword") && Named(12, "club") && Named(21, "oak_staff") &&
+              Named(22, "leather") && Named(29, "tower_shield") && Named(31, "gold_ring"));
 
 #define VELTOR_ITEM_FILES(I, NAME)                                                     \
     {"models/demo/items/" NAME "_skeleton.raw", MakeItemFile<I, ItemPart::kSkeleton>}, \
@@ -507,6 +692,26 @@ const std::vector<DemoModel>& ItemDemoModels() {
         VELTOR_ITEM_FILES(9, "book"),
         VELTOR_ITEM_FILES(10, "orb"),
         VELTOR_ITEM_FILES(11, "sword"),
+        VELTOR_ITEM_FILES(12, "club"),
+        VELTOR_ITEM_FILES(13, "axe"),
+        VELTOR_ITEM_FILES(14, "mace"),
+        VELTOR_ITEM_FILES(15, "spear"),
+        VELTOR_ITEM_FILES(16, "long_sword"),
+        VELTOR_ITEM_FILES(17, "ember_blade"),
+        VELTOR_ITEM_FILES(18, "throwing_knives"),
+        VELTOR_ITEM_FILES(19, "long_bow"),
+        VELTOR_ITEM_FILES(20, "crossbow"),
+        VELTOR_ITEM_FILES(21, "oak_staff"),
+        VELTOR_ITEM_FILES(22, "leather"),
+        VELTOR_ITEM_FILES(23, "chain_mail"),
+        VELTOR_ITEM_FILES(24, "plate"),
+        VELTOR_ITEM_FILES(25, "cap"),
+        VELTOR_ITEM_FILES(26, "helmet"),
+        VELTOR_ITEM_FILES(27, "great_helm"),
+        VELTOR_ITEM_FILES(28, "buckler"),
+        VELTOR_ITEM_FILES(29, "tower_shield"),
+        VELTOR_ITEM_FILES(30, "silver_ring"),
+        VELTOR_ITEM_FILES(31, "gold_ring"),
         {"models/demo/items/items_paint.tga", MakeItemsPaint},
     };
     return files;

@@ -47,6 +47,13 @@ std::string MakeWormWalkBoxes();
 std::string MakeWormRunBoxes();
 std::string MakeWormBoreBoxes();
 std::string MakeWormDieBoxes();
+// The casts (magic, magic_fire, magic_ground): the front rears up; their boxes per frame.
+std::string MakeWormMagic();
+std::string MakeWormMagicFire();
+std::string MakeWormMagicGround();
+std::string MakeWormMagicBoxes();
+std::string MakeWormMagicFireBoxes();
+std::string MakeWormMagicGroundBoxes();
 // The static demo models and their textures and material files (demo_static_models.cpp).
 const std::vector<DemoModel>& StaticDemoModels();
 // models/dev/camera/camera.mdl: the editor's marker of camera path keys, and its texture camera.tga.
@@ -56,6 +63,8 @@ std::string MakeCameraMarkerTexture();
 // textures beside it.
 std::string MakeDemoCrate();
 std::string MakeDemoCrateMaterials();
+// models/demo/lockbox.mdl: the door's small lock box, with the crate's textures.
+std::string MakeDemoLockBox();
 std::string MakeCrateSideTexture();
 std::string MakeCrateLidTexture();
 std::string MakeCrateLabelTexture();
@@ -107,7 +116,7 @@ const std::vector<DemoModel>& ArrowDemoModels();
 const std::vector<DemoModel>& HeroSkinDemoModels();
 // models/demo/items/ (demo_items.cpp): the demo items' own models, each NAME_skeleton.raw, NAME_mesh.raw
 // and NAME.box for gold, ring, medkit, manakit, stone, sword, bow, pistol, staff, scroll, book and orb
-// (the magic items), painted from the shared
+// (the magic items), and the item table's further weapons, armour and rings, painted from the shared
 // items_paint.tga; the NAME.mdl files, kept in the repository, put them together.
 const std::vector<DemoModel>& ItemDemoModels();
 // Their paint's main colours, which the pixel tests look for.
@@ -121,6 +130,12 @@ constexpr uint32_t kItemPaintMetal = 0xFF4A525Cu;
 constexpr uint32_t kItemPaintParchment = 0xFFE8D8A8u;
 constexpr uint32_t kItemPaintDemon = 0xFF7A1060u;
 constexpr uint32_t kItemPaintSteel = 0xFFC8D0DCu;
+constexpr uint32_t kItemPaintLeather = 0xFF7A4A22u;
+constexpr uint32_t kItemPaintChain = 0xFF7E8690u;
+constexpr uint32_t kItemPaintEmber = 0xFFFF7A20u;
+constexpr uint32_t kItemPaintSilver = 0xFFD8DCE4u;
+constexpr uint32_t kItemPaintGreenGem = 0xFF40C868u;
+constexpr uint32_t kItemPaintShieldRed = 0xFF8A2020u;
 // models/demo/objects/ (demo_items.cpp): the demo's standing objects in the same files and palette
 // (objects_paint.tga): torch (a post with a flame's head, its bones torch_0 and torch_1 standing up)
 // and barrel; torch.mdl and barrel.mdl are kept in the repository.

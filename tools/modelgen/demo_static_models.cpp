@@ -107,6 +107,17 @@ std::string MakeDemoCrate() {
     return WriteMdl2({sides.desc, lid.desc, label.desc});
 }
 
+// The door's lock box: the crate's sides and lid on a box a fifth of its size, at the height of a
+// hand on the door (a sub-model is drawn at its parent's scale, so its size lies in its mesh).
+std::string MakeDemoLockBox() {
+    constexpr float kHalf = 0.1f, kLow = 0.9f, kHigh = 1.1f;
+    MeshBuilder sides("crate_side", "wood");
+    sides.Box({-kHalf, kLow, -kHalf}, {kHalf, kHigh, kHalf}, 1 | 2 | 16 | 32);
+    MeshBuilder lid("crate_lid", "lid");
+    lid.Box({-kHalf, kLow, -kHalf}, {kHalf, kHigh, kHalf}, 4 | 8);
+    return WriteMdl2({sides.desc, lid.desc});
+}
+
 std::string MakeDemoCrateMaterials() {
     return "// The label is a decal drawn blended over the crate's front.\r\n"
            "label blendFunc src_alpha one_minus_src_alpha sort\r\n";
@@ -244,6 +255,7 @@ const std::vector<DemoModel>& StaticDemoModels() {
         {"models/demo/crate_side.tga", MakeCrateSideTexture},
         {"models/demo/crate_lid.tga", MakeCrateLidTexture},
         {"models/demo/crate_label.tga", MakeCrateLabelTexture},
+        {"models/demo/lockbox.mdl", MakeDemoLockBox},
         {"models/dev/water/water.mdl", MakeWaterMarker},
         {"models/dev/water/water.mat", MakeWaterMarkerMaterials},
         {"models/dev/water/water.tga", MakeWaterMarkerTexture},

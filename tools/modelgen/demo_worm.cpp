@@ -124,6 +124,57 @@ void DieAngles(float phase, float* angles) {
 
 constexpr Sway kDie = {1.2f, 9, DieAngles};
 
+// The casts: played once, the front rears up (a turn about z lifts the chain off the ground) and
+// the spell leaves at the animation's magic event. A rotation about z lifting +x toward +y, as the files keep it.
+std::string RearQuaternion(float angle) {
+    return TextNumber(0) + " " + TextNumber(0) + " " + TextNumber(std::sin(angle / 2)) + " " + TextNumber(std::cos(angle / 2));
+}
+
+std::string RearBoneKeywords(const float* angles, const char* indent) {
+    std::string out;
+    for (int b = 0; b < kBones; ++b) {
+        out += indent;
+        if (b == 0) out += "origin 0 0 0 QUATERNIONabsmatrix 0 0 0 1 ";
+        out += "QUATERNION " + RearQuaternion(angles[b]) + " len " + TextNumber(kBoneLength) + " end\n";
+    }
+    return out;
+}
+
+struct Rear {
+    float duration;
+    int frames;
+    void (*angles)(float t, float* out);  // t: 0 .. 1 through the cast
+
+    float FrameTime(int frame) const { return duration * static_cast<float>(frame) / static_cast<float>(frames - 1); }
+    void FrameAngles(int frame, float* out) const { angles(static_cast<float>(frame) / static_cast<float>(frames - 1), out); }
+};
+
+// magic: the front rises, the head weaves at the top, and all settles back.
+void MagicAngles(float t, float* angles) {
+    const float rise = std::sin(kPi * t);
+    angles[0] = 0;
+    angles[1] = 0.45f * rise;
+    angles[2] = 0.35f * rise + 0.15f * rise * std::sin(6 * kPi * t);
+}
+
+// magic_fire: the front rears back, then the head thrusts forward and down as it throws.
+void MagicFireAngles(float t, float* angles) {
+    angles[0] = 0;
+    angles[1] = 0.4f * std::sin(kPi * t);
+    angles[2] = 0.6f * std::sin(2 * kPi * t);
+}
+
+// magic_ground: the front rears, then the head strikes the ground before it.
+void MagicGroundAngles(float t, float* angles) {
+    angles[0] = 0;
+    angles[1] = 0.35f * std::sin(kPi * t);
+    angles[2] = 0.8f * std::sin(2 * kPi * t);
+}
+
+constexpr Rear kMagic = {1.2f, 13, MagicAngles};
+constexpr Rear kMagicFire = {1.0f, 11, MagicFireAngles};
+constexpr Rear kMagicGround = {1.0f, 11, MagicGroundAngles};
+
 // How far the body reaches along x (from low to high) and to either side when its bones turn by
 // these angles about y, each relative to its parent; a ring's radius is added around the chain.
 void ChainExtent(const float* angles, float* low, float* high, float* lateral) {
@@ -222,6 +273,56 @@ std::string SwayBoxes(const Sway& sway) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string RearAnimation(const char* title, const Rear& rear) {
+    std::string out = std::string("# The worm's ") + title + ".\n(Animation\n  SkeletonName worm\n  SkeletonId 0\n";
+    out += "  duration " + TextNumber(rear.duration) + "\n  Frames " + std::to_string(rear.frames) + "\n  BonesCount " +
+           std::to_string(kBones) + "\n";
+    for (int f = 0; f < rear.frames; ++f) {
+        float angles[kBones];
+        rear.FrameAngles(f, angles);
+        out += "  (Frame time " + TextNumber(rear.FrameTime(f)) + "\n" + RearBoneKeywords(angles, "    ") + "  )\n";
+    }
+    out += ")\n";
+    return out;
+}
+
+// Each frame's box: the chain's reach along x and up or down from the body's centre line (y = 4),
+// with the thickest ring's radius around it.
+std::string RearBoxes(const Rear& rear) {
+    constexpr float kMaxRadius = 4.0f, kCentre = 4.0f;
+    std::string out;
+    AppendBoxHeader(out, rear.frames);
+    for (int f = 0; f < rear.frames; ++f) {
+        float angles[kBones];
+        rear.FrameAngles(f, angles);
+        float x = 0, y = 0, turn = 0, low = -1.5f, high = 0, bottom = 0, top = 0;
+        for (int b = 0; b < kBones; ++b) {
+            turn += angles[b];
+            const float reach = kBoneLength + (b + 1 == kBones ? 2.5f : 0.0f);
+            x += reach * std::cos(turn);
+            y += reach * std::sin(turn);
+            low = std::min(low, x);
+            high = std::max(high, x);
+            bottom = std::min(bottom, y);
+            top = std::max(top, y);
+        }
+        ::AppendBox(out, {low - kMaxRadius, std::min(0.0f, kCentre + bottom - kMaxRadius), -kMaxRadius, high + kMaxRadius,
+                          kCentre + top + kMaxRadius, kMaxRadius});
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string MakeWormMagic() { return RearAnimation("casting, its front reared up", kMagic); }
+std::string MakeWormMagicFire() { return RearAnimation("casting a missile, its head thrust forward", kMagicFire); }
+std::string MakeWormMagicGround() { return RearAnimation("casting on the ground, its head struck down", kMagicGround); }
+std::string MakeWormMagicBoxes() { return RearBoxes(kMagic); }
+std::string MakeWormMagicFireBoxes() { return RearBoxes(kMagicFire); }
+std::string MakeWormMagicGroundBoxes() { return RearBoxes(kMagicGround); }
 
 std::string MakeWormIdle() { return SwayAnimation("idle sway", kIdle); }
 std::string MakeWormWave() { return SwayAnimation("wave of its head", kWave); }

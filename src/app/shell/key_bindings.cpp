@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/logging/missing_lookup.h"
 #include "foundation/containers/binary_search.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/system/keyboard.h"
@@ -38,7 +39,7 @@ char* CopyName(const char* text) {
 // The localised text of a prefix and a name; any length of name fits.
 const char* LocalText(const char* prefix, const char* name) {
     std::string key = std::string(prefix) + name;
-    return localStrings.Get(key.c_str(), true);
+    return localStrings.Get(key.c_str(), true, nullptr, "the key bindings");
 }
 
 int CompareName(const char* name, KeyBinding* binding) { return CompareNoCase(name, binding->name); }
@@ -301,9 +302,15 @@ void BindKeyGlobals() {
         {"camDefault", &camDefaultKey}, {"reload", &reloadKey},         {"pause", &pauseKey},
         {"quick_save", &quickSaveKey},  {"quick_load", &quickLoadKey},  {"screen_shot", &screenShotKey},
     };
-    for (const Global& g : globals) *g.pointer = keyBindings.Find(g.name);
+    // An action the configuration does not bind has no key at all.
+    const auto find = [](const char* name) {
+        KeyBinding* binding = keyBindings.Find(name);
+        if (!binding) ReportMissing("key binding", name, "the game's keys");
+        return binding;
+    };
+    for (const Global& g : globals) *g.pointer = find(g.name);
     for (int i = 0; i < 8; ++i) {
         const std::string name = "spell" + std::to_string(i + 1);
-        spellKeys[i] = keyBindings.Find(name.c_str());
+        spellKeys[i] = find(name.c_str());
     }
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "foundation/logging/missing_lookup.h"
 #include "app/shell/device_surfaces.h"
 #include "app/shell/frame_loop.h"
 #include "app/draw/immediate_draw.h"
@@ -26,6 +27,7 @@ void CallDrawingFunction(const char* name) {
     if (!L || !name) return;
     lua_getglobal(L, name);
     if (lua_isnil(L, -1)) {
+        ReportMissing("script function", name, "the loading screen");
         lua_pop(L, 1);
         return;
     }

@@ -8,8 +8,10 @@
 #include "foundation/containers/binary_search.h"
 #include "foundation/files/file_names.h"
 #include "foundation/formats/parcon.h"
+#include "foundation/logging/missing_lookup.h"
 #include "game/session/anchored_billboard.h"
 #include "gui/widgets/gui_image.h"
+#include "gui/windows/gui_window.h"
 #include "platform/path_resolver.h"
 #include "platform/render/render_device.h"
 
@@ -62,9 +64,26 @@ void TextureLibrary::Add(const char* path, const char* name) {
     entries.Insert(index, &entry);
 }
 
+namespace {
+const char* LibraryName(const TextureLibrary* library) {
+    return library == &textureLibrary ? "the faces library" : "the balloons library";
+}
+
+// A picture asked for by name that the library lacks, named for the window that wanted it.
+void ReportMissingPicture(const TextureLibrary* library, const char* name, const GUIWindow* window) {
+    if (!name || !*name) return;
+    ReportMissing("picture", name, window && !window->name.empty() ? window->name.c_str() : LibraryName(library));
+}
+}  // namespace
+
 void TextureLibrary::Load(const char* file) {
     Parcon parcon;
-    if (!file || !parcon.Load(file, false) || !parcon.root) return;
+    if (!file) return;
+    if (!parcon.Load(file, false)) {
+        ReportMissing("texture library", file, "config.txt");
+        return;
+    }
+    if (!parcon.root) return;
     ParconCursor top(parcon.root);
     std::string pathBuffer;
     while (top.Next()) {
@@ -101,7 +120,10 @@ Texture* TextureLibrary::Acquire(const char* name) const {
 bool TextureLibrary::DrawIcon(const char* name, const Vec3& point, float width, float height,
                               uint32_t colour) const {
     Texture* texture = Find(name);
-    if (!texture) return false;
+    if (!texture) {
+        ReportMissingPicture(this, name, nullptr);
+        return false;
+    }
     if (!renderDevice) return true;
     renderDevice->SetWorldMatrix(identityMatrix);
     renderDevice->SetTexture(0, texture->handle);
@@ -130,6 +152,7 @@ void TextureLibrary::SetupImage(GUIImage* image, Texture* texture, float width, 
 bool TextureLibrary::SetWidgetImage(GUIImage* image, const char* name, int32_t designWidth, int32_t designHeight,
                                     GUIWindow* window) const {
     Texture* texture = Find(name);
+    if (!texture) ReportMissingPicture(this, name, window);
     if (!texture || !image) return false;
     SetupImage(image, texture, static_cast<float>(static_cast<int32_t>(image->width)),
                static_cast<float>(static_cast<int32_t>(image->height)), designWidth, designHeight, window);
@@ -139,7 +162,10 @@ bool TextureLibrary::SetWidgetImage(GUIImage* image, const char* name, int32_t d
 GUIImage* TextureLibrary::CreateImageWidget(const char* name, float width, float height, int32_t designWidth,
                                             int32_t designHeight, GUIWindow* window) const {
     Texture* texture = Find(name);
-    if (!texture) return nullptr;
+    if (!texture) {
+        ReportMissingPicture(this, name, window);
+        return nullptr;
+    }
     auto* image = new GUIImage;
     SetupImage(image, texture, width, height, designWidth, designHeight, window);
     return image;

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "foundation/logging/missing_lookup.h"
 #include "foundation/containers/binary_search.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/files/directories.h"
@@ -183,6 +184,8 @@ void TextureManager::LoadOne(FileStream& stream, const std::string& prefix, Text
     }
     if (!loaded) {
         // No file provides it: it stays registered with handle 0 and is drawn untextured.
+        // Textures load in batches after their users asked for them, so the batch is all that is known.
+        ReportMissing("texture", prefix + texture->name, "the texture loader");
         debugLog->Warning((prefix + texture->name).c_str(), 0,
                           "no readable .rds, .bmp, .jpg or .tga file for this texture");
         return;

@@ -86,7 +86,7 @@ bool Actor::ReadDefinition(ParconCursor& cursor) {
     } else if (name == "item" || name == "itemDefault") {
         std::string buffer;
         const char* path = cursor.NextPath(&buffer, true, nullptr);
-        auto* item = dynamic_cast<Item*>(DynamicObjectManager::CreateByName(path, kKindItem, nullptr));
+        auto* item = dynamic_cast<Item*>(DynamicObjectManager::CreateByName(path, kKindItem, nullptr, definitionName.c_str()));
         if (!item) return true;
         if (name == "itemDefault") {
             if (!defaultItemNames) defaultItemNames = SharedNameList::Create({});
@@ -99,7 +99,7 @@ bool Actor::ReadDefinition(ParconCursor& cursor) {
         DynamicObject* weapon = nullptr;
         if (cursor.IsNextString()) {
             std::string buffer;
-            weapon = DynamicObjectManager::CreateByName(cursor.NextPath(&buffer, true, nullptr), 0, "WEAPON");
+            weapon = DynamicObjectManager::CreateByName(cursor.NextPath(&buffer, true, nullptr), 0, "WEAPON", definitionName.c_str());
         } else if ((weapon = DynamicObjectManager::CreateByKind("WEAPON"))) {
             // A fatal error in the inline keys must not lose the weapon.
             std::unique_ptr<DynamicObject> reading(weapon);

@@ -52,7 +52,9 @@ float Actor::DrawNameLabel() {
         if (fade <= 0.0f) return 0.0f;
     }
     if (showNameLabel && !speechText) {
-        if (const char* name = GetName(); name && guiFont) {
+        const char* name = GetName();
+        if (!name) ReportNoDisplayName();
+        if (name && guiFont) {
             ScreenText label;
             label.scale = kNameScale;
             const uint32_t alpha = static_cast<uint32_t>(kNameAlpha * fade);

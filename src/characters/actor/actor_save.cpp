@@ -526,7 +526,12 @@ bool Actor::LoadStateChunk(ChunkReader& reader) {
     } else if (tag == MakeTag("aMag")) {
         activeSpell = FindSpell(reader.IntAt(0, 0), static_cast<uint32_t>(reader.IntAt(1, 0)));
     } else if (tag == MakeTag("eMag")) {
-        castingSpell = FindSpell(reader.IntAt(0, 0), static_cast<uint32_t>(reader.IntAt(1, 0)));
+        const int32_t form = reader.IntAt(0, 0);
+        const auto code = static_cast<uint32_t>(reader.IntAt(1, 0));
+        castingSpell = FindSpell(form, code);
+        // A creature that raises its dead casts the resurrection its mind carries, which no book holds.
+        Spell* raising = aiController ? aiController->resurrectSpell.get() : nullptr;
+        if (!castingSpell && raising && raising->form == form && SpellCodeValue(*raising) == code) castingSpell = raising;
     } else if (tag == MakeTag("spel")) {
         lastSpellId = reader.IntAt(0, 0);
     } else if (tag == MakeTag("demo") || tag == MakeTag("holo")) {

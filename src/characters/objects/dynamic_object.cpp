@@ -11,6 +11,7 @@
 #include "characters/companions/helper.h"
 #include "characters/companions/hero.h"
 #include "foundation/files/file_names.h"
+#include "foundation/logging/missing_lookup.h"
 #include "foundation/text/localisation.h"
 #include "fx/core/fx_attachment.h"
 #include "gui/widgets/gui_memo.h"
@@ -277,7 +278,8 @@ void DynamicObject::ResolveDisplayName() {
     for (const std::string* name : {&ownName, &baseName, &definitionName}) {
         if (name->empty()) continue;
         const std::string key = "obj." + *name;
-        const char* text = localStrings.Get(key.c_str(), true);
+        // Tried name by name: the miss is reported where a name is wanted and none shows.
+        const char* text = localStrings.Peek(key.c_str());
         if (!text) continue;
         // A marked name: at sign, the mark letter, one separator, then the name.
         if (text[0] == '@' && text[1] != 0) {
@@ -303,6 +305,14 @@ void DynamicObject::SetBaseName(const char* name) {
 }
 
 const char* DynamicObject::GetLabel() { return !nameOverride.empty() ? nameOverride.c_str() : displayName; }
+
+void DynamicObject::ReportNoDisplayName() const {
+    if (displayName) return;
+    // The definition's name is the key that names every object made from it.
+    const std::string& named = !definitionName.empty() ? definitionName : !baseName.empty() ? baseName : ownName;
+    if (named.empty()) return;
+    ReportMissing("text", "obj." + named, (!ownName.empty() ? ownName : named).c_str());
+}
 
 const char* DynamicObject::GetName() { return GetLabel(); }
 
@@ -333,6 +343,7 @@ void DynamicObject::DescribeProperties(GUIMemo* memo, uint32_t property) {
     if (!memo || property != 1) return;
     // The name line in the memo's own colour (colour 0 keeps the line before's, the font's at first).
     if (const char* name = GetName()) memo->AddText(name, 0, true, true, nullptr, 0.0f);
+    else ReportNoDisplayName();
 }
 
 void RegisterCharacterKinds() {

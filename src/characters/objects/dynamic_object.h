@@ -116,6 +116,8 @@ public:
     virtual void SetBaseName(const char* name);
     // The run-time override, else the localised name; null when neither is set.
     virtual const char* GetLabel();
+    // Reports the missing "obj." text when the strings name the object nowhere.
+    void ReportNoDisplayName() const;
     // The instance lines of the list file.
     virtual void WriteInstance(Stream& out);
     // The editor carries the object to a point of a walkable area (the area object's triangle, or

@@ -152,7 +152,7 @@ int32_t Dialogue::GiveItems(Actor* hero) {
     for (size_t i = gifts.size(); i-- > 0;) {
         const DialogueGift& gift = gifts[i];
         if (gift.tag != 0 && gift.tag != activeHeroTag) continue;
-        DynamicObject* made = DynamicObjectManager::CreateByName(gift.item.c_str(), 0, nullptr);
+        DynamicObject* made = DynamicObjectManager::CreateByName(gift.item.c_str(), 0, nullptr, ("dialogue " + name).c_str());
         Item* item = dynamic_cast<Item*>(made);
         if (!item) {
             delete made;

@@ -5,6 +5,7 @@
 
 #include "foundation/logging/debug_log.h"
 #include "foundation/logging/exception.h"
+#include "foundation/logging/missing_lookup.h"
 #include "foundation/files/pak_stream.h"
 #include "foundation/formats/tokenizer.h"
 #include "foundation/text/utf8_text.h"
@@ -51,8 +52,17 @@ void Local::Set(const char* key, const char* text) {
     entries.insert(it, std::make_unique<LocalEntry>(LocalEntry{key, text ? text : ""}));
 }
 
-const char* Local::Get(const char* key, bool nullIfMissing, const char** found) {
-    if (!key) key = "";
+// The calling source file's name without folder and extension, naming who asked for a text.
+static std::string CallerName(const char* callerFile) {
+    std::string file = callerFile ? callerFile : "";
+    const size_t slash = file.find_last_of("/\\");
+    if (slash != std::string::npos) file.erase(0, slash + 1);
+    const size_t dot = file.rfind('.');
+    if (dot != std::string::npos && dot > 0) file.erase(dot);
+    return file;
+}
+
+LocalEntry* Local::FindForIdent(const char* key) const {
     LocalEntry* entry = nullptr;
     if (!localIdent.empty()) {
         std::string variant(key, strnlen(key, kIdentKeyChars));
@@ -60,11 +70,24 @@ const char* Local::Get(const char* key, bool nullIfMissing, const char** found) 
         variant += localIdent;
         entry = Find(variant.c_str());
     }
-    if (!entry) entry = Find(key);
-    if (entry) {
+    return entry ? entry : Find(key);
+}
+
+const char* Local::Peek(const char* key) {
+    LocalEntry* entry = key ? FindForIdent(key) : nullptr;
+    return entry ? entry->text.c_str() : nullptr;
+}
+
+const char* Local::Get(const char* key, bool nullIfMissing, const char** found, const char* asker,
+                       const char* callerFile) {
+    if (!key) key = "";
+    if (LocalEntry* entry = FindForIdent(key)) {
         if (found) *found = entry->key.c_str();
         return entry->text.c_str();
     }
+    // An empty key asks for no text at all; with no strings loaded (a tool reading data files) every
+    // key misses, which tells nothing of the data.
+    if (*key && !entries.empty()) ReportMissing("text", key, asker ? asker : CallerName(callerFile).c_str());
     if (nullIfMissing) return nullptr;
     if (std::none_of(missingKeys.begin(), missingKeys.end(),
                      [key](const std::string& missing) { return CompareLocalKey(missing.c_str(), key) == 0; }))

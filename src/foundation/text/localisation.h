@@ -32,8 +32,14 @@ public:
     void Set(const char* key, const char* text);
     // The text for key (tried first as key + "." + localIdent). Missing: null with nullIfMissing,
     // else "-- not found --: " and the key. found receives the stored key, or null for the
-    // not-found text; it is left alone when the result is null.
-    const char* Get(const char* key, bool nullIfMissing = true, const char** found = nullptr);
+    // not-found text; it is left alone when the result is null. A missing key is reported as a
+    // missing lookup asked by asker, or by the calling source file when no asker is named; not while
+    // the table is empty.
+    const char* Get(const char* key, bool nullIfMissing = true, const char** found = nullptr,
+                    const char* asker = nullptr, const char* callerFile = __builtin_FILE());
+    // The text for key, or null, reporting nothing: for trying several keys where the last miss
+    // alone is reported.
+    const char* Peek(const char* key);
     // Loads one strings file; a missing file or a malformed line is fatal, and leaves the table as
     // it was.
     void Add(const char* path);
@@ -47,6 +53,8 @@ public:
 
 private:
     LocalEntry* Find(const char* key) const;
+    // Find of key + "." + localIdent, then of key.
+    LocalEntry* FindForIdent(const char* key) const;
     // Sets every entry of one file at once (later ones of a key replace earlier ones).
     void Merge(std::vector<std::unique_ptr<LocalEntry>> added);
 

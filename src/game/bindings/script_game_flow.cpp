@@ -236,13 +236,14 @@ int ScriptCheat(lua_State* L) {
 // is skipped.
 int ScriptPlayAvi(lua_State* L) {
     const char* path = ArgString(L, "PlayAvi", 1);
-    std::string host;
-    if (!ScriptFilePath("PlayAvi", path, false, host)) return 0;
+    // The player opens the game's path itself, as every game file is opened (from an archive too);
+    // a host path would be taken for a game path and not found.
+    if (!ScriptMayReadOwn("PlayAvi", path)) return 0;
     const int x = OptInt(L, 2, 0);
     const int y = OptInt(L, 3, 0);
     const int width = OptInt(L, 4, renderDevice ? renderDevice->width : 0);
     const int height = OptInt(L, 5, renderDevice ? renderDevice->height : 0);
-    PlayMovie(host.c_str(), directSound, x, y, ScriptInt(double(x) + width), ScriptInt(double(y) + height));
+    PlayMovie(path, directSound, x, y, ScriptInt(double(x) + width), ScriptInt(double(y) + height));
     return 0;
 }
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "characters/companions/hero_tag.h"
 #include "foundation/logging/debug_log.h"
@@ -138,6 +140,10 @@ int32_t GameSession::ListSaves(std::vector<SaveInfo>& list, const char* subfolde
     std::string host;
     if (folder.empty() || !ResolveSavePath(folder + "\\*.sav", host)) return 0;
     const size_t before = list.size();
+    // A record's time is in whole seconds: an autosave and a quick save made in the same second
+    // tie, and the quick load must still take the one written last. The save file's own write
+    // time, finer, breaks the tie.
+    std::vector<std::pair<SaveInfo, std::filesystem::file_time_type>> found;
     for (const FileFindData& entry : FindFiles(host.c_str())) {
         if (entry.attrib & kFileAttributeDirectory) continue;
         std::string hostSave;
@@ -145,11 +151,15 @@ int32_t GameSession::ListSaves(std::vector<SaveInfo>& list, const char* subfolde
         if (!IsPlainName(entry.name) || !ResolveSavePath(path, hostSave)) continue;
         SaveInfo info;
         info.Load(path, hostSave);
-        list.push_back(std::move(info));
+        std::error_code error;
+        const auto written = std::filesystem::last_write_time(hostSave, error);
+        found.emplace_back(std::move(info), error ? std::filesystem::file_time_type::min() : written);
     }
     if (sort)
-        std::stable_sort(list.begin() + static_cast<std::ptrdiff_t>(before), list.end(),
-                         [](const SaveInfo& a, const SaveInfo& b) { return a.time > b.time; });
+        std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+            return a.first.time != b.first.time ? a.first.time > b.first.time : a.second > b.second;
+        });
+    for (auto& [info, written] : found) list.push_back(std::move(info));
     return static_cast<int32_t>(list.size() - before);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "foundation/logging/missing_lookup.h"
 #include "game/session/game_session.h"
 #include "sound/sound_manager.h"
 
@@ -19,9 +20,15 @@ int32_t StartAlert(const std::string& sample) {
     return std::max<int32_t>(0, soundManager->PlaySample(sample.c_str(), false, kAlertPriority, kAlertVolume));
 }
 
+// A warning config.txt names no sample for stays silent; the miss names the configuration key.
+bool Configured(const std::string& sample, const char* key) {
+    if (sample.empty()) ReportMissing("sound", key, "config.txt");
+    return !sample.empty();
+}
+
 // The sample unless its sound still plays.
-void PlayUnlessPlaying(const std::string& sample, int32_t& id) {
-    if (sample.empty() || !soundManager) return;
+void PlayUnlessPlaying(const std::string& sample, const char* key, int32_t& id) {
+    if (!Configured(sample, key) || !soundManager) return;
     if (id && soundManager->IsPlaying(id)) return;
     id = StartAlert(sample);
 }
@@ -34,14 +41,14 @@ void StopAlert(int32_t& id) {
 
 }  // namespace
 
-void GameSession::PlayHpAlert() { PlayUnlessPlaying(hpAlert, alertSoundIds[kHpAlert]); }
+void GameSession::PlayHpAlert() { PlayUnlessPlaying(hpAlert, "hpAlert", alertSoundIds[kHpAlert]); }
 
 void GameSession::StopHpAlert() { StopAlert(alertSoundIds[kHpAlert]); }
 
-void GameSession::PlayManaAlert() { PlayUnlessPlaying(manaAlert, alertSoundIds[kManaAlert]); }
+void GameSession::PlayManaAlert() { PlayUnlessPlaying(manaAlert, "manaAlert", alertSoundIds[kManaAlert]); }
 
 void GameSession::PlayManaAlertShort() {
-    if (manaAlertShort.empty() || !soundManager) return;
+    if (!Configured(manaAlertShort, "manaAlertShort") || !soundManager) return;
     int32_t& id = alertSoundIds[kManaAlert];
     if (id && soundManager->IsPlaying(id)) soundManager->Stop(id);
     id = StartAlert(manaAlertShort);

@@ -91,7 +91,8 @@ bool GUIObject::LoadKeyword(ParconCursor& c) {
     } else if (std::strcmp(key, "default") == 0) {
         if (IsTrue(c) && window) window->defaultWidget = this;
     } else if (std::strcmp(key, "hint") == 0) {
-        if (const char* text = localStrings.Get(c.NextString(true, ""))) hint = text;
+        if (const char* text = localStrings.Get(c.NextString(true, ""), true, nullptr, name.empty() ? nullptr : name.c_str()))
+            hint = text;
     } else if (std::strcmp(key, "parent") == 0) {
         const char* parentName = c.NextString(true, "");
         if (GUIObject* found = window ? window->FindWidget(parentName, 0) : nullptr) found->AddChild(this);
@@ -130,9 +131,10 @@ void GUIObject::OnLoaded() {
         const bool windowNamed = ownerWindow && !ownerWindow->name.empty();
         const std::string key =
             windowNamed ? "guiHint." + ownerWindow->name + "." + name : "guiHint." + name;
-        // Longer keys were never looked up; they stay without a hint.
+        // Longer keys were never looked up; they stay without a hint. Every named widget tries its
+        // key, and most have no hint by design: a miss here is no gap, so it is not reported.
         if (key.size() <= kMaxHintKey) {
-            if (const char* text = localStrings.Get(key.c_str())) hint = text;
+            if (const char* text = localStrings.Peek(key.c_str())) hint = text;
         }
     }
     PlaceInnerImage(ownerWindow);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "foundation/logging/missing_lookup.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/text/localisation.h"
 #include "foundation/system/mouse.h"
@@ -24,7 +25,7 @@ void GUIButton::Clear() {
 namespace {
 
 // "shortcutKey": ["INACTIVE"] then "LOCAL" action, "ANY_KEY" or key names.
-void ReadShortcut(ParconCursor& c, KeyBinding& shortcut) {
+void ReadShortcut(ParconCursor& c, KeyBinding& shortcut, const char* asker) {
     const char* word = c.NextString(true, "");
     if (CompareNoCase(word, "INACTIVE") == 0) {
         shortcut.active = 0;
@@ -32,7 +33,9 @@ void ReadShortcut(ParconCursor& c, KeyBinding& shortcut) {
     }
     if (CompareNoCase(word, "LOCAL") == 0) {
         // The player's own key for the action; an action the configuration lacks gives none.
-        shortcut.alternative = keyBindings.Find(c.NextString(true, ""));
+        const char* action = c.NextString(true, "");
+        shortcut.alternative = keyBindings.Find(action);
+        if (!shortcut.alternative && *action) ReportMissing("key binding", action, asker);
     } else if (CompareNoCase(word, "ANY_KEY") != 0) {
         shortcut.SetSingleKey(KeyCode(word));
         while (c.IsNextString()) shortcut.AddKey(KeyCode(c.NextString(true, "")));
@@ -60,7 +63,7 @@ bool GUIButton::LoadKeyword(ParconCursor& c) {
         }
     }
     if (std::strcmp(key, "shortcutKey") == 0) {
-        ReadShortcut(c, shortcut);
+        ReadShortcut(c, shortcut, name.empty() ? nullptr : name.c_str());
     } else if (std::strcmp(key, "kindModal") == 0) {
         const char* word = c.NextString(true, "");
         modalKind = std::strcmp(word, "cancel") == 0 ? kModalCancel : std::strcmp(word, "ok") == 0 ? kModalOk : 0;

@@ -97,7 +97,7 @@ bool GUIMemo::LoadKeyword(ParconCursor& c) {
         layoutForScreen();
         SetText(value, 0, true);
     } else if (is("localText")) {
-        const char* value = localStrings.Get(c.NextString(true, ""), false);
+        const char* value = localStrings.Get(c.NextString(true, ""), false, nullptr, name.empty() ? nullptr : name.c_str());
         layoutForScreen();
         SetText(value, 0, true);
     } else if (is("file")) {

@@ -21,7 +21,8 @@ bool GUIText::LoadKeyword(ParconCursor& c, GUIObject& widget) {
     if (std::strcmp(key, "text") == 0) {
         SetText(c.NextString(true, ""), widget);
     } else if (std::strcmp(key, "localText") == 0) {
-        SetText(localStrings.Get(c.NextString(true, ""), false), widget);
+        SetText(localStrings.Get(c.NextString(true, ""), false, nullptr, widget.name.empty() ? nullptr : widget.name.c_str()),
+                widget);
     } else if (std::strcmp(key, "fontOffset") == 0) {
         spacing = c.NextFloat(true, 0.0f);
     } else if (std::strcmp(key, "fontSize") == 0) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "foundation/logging/missing_lookup.h"
 #include "foundation/math/float_to_int.h"
 #include "gui/widgets/gui_button.h"
 #include "gui/windows/gui_window.h"
@@ -63,6 +64,10 @@ bool GUIScriptCallback::Call(GUIArgumentBuilder builder, GUIObject* argument, in
     StackRestore restore(L);
     lua_getglobal(L, function.c_str());
     if (lua_isnil(L, -1)) {
+        const char* asker = argument && !argument->name.empty() ? argument->name.c_str()
+                            : argument && argument->ownerWindow ? argument->ownerWindow->name.c_str()
+                                                                : "a window";
+        ReportMissing("script function", function, asker);
         SetName(nullptr);
         return false;
     }

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "foundation/logging/missing_lookup.h"
 #include "foundation/system/thread_start.h"
 
 lua_State* scriptState = nullptr;
@@ -340,10 +341,11 @@ int FinishProtectedCall(lua_State* L, int status) {
 
 }  // namespace
 
-bool PushScriptFunction(lua_State* L, const char* name) {
+bool PushScriptFunction(lua_State* L, const char* name, const char* asker) {
     lua_getglobal(L, name);
     if (lua_isfunction(L, -1)) return true;
     lua_pop(L, 1);
+    ReportMissing("script function", name, asker);
     return false;
 }
 

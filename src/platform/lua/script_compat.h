@@ -141,8 +141,9 @@ int ProtectedCall(lua_State* L, int nargs, int nresults);
 int ProtectedCallWithHandler(lua_State* L, int handler, int nargs, int nresults);
 // Pushes the message handler that ProtectedCall installs.
 void PushMessageHandler(lua_State* L);
-// Pushes the global function name; false (nothing pushed) when the global is no function.
-bool PushScriptFunction(lua_State* L, const char* name);
+// Pushes the global function name; false (nothing pushed) when the global is no function, which is
+// reported as a missing lookup asked by asker.
+bool PushScriptFunction(lua_State* L, const char* name, const char* asker = "the program");
 // Sets the numeric global of scriptState; nothing without a state.
 void SetScriptNumber(const char* name, double value);
 // Calls a global function of scriptState without results, with the string as its one argument when

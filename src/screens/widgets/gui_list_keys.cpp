@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "foundation/logging/missing_lookup.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/formats/parcon.h"
 #include "gui/manager/gui_manager.h"
@@ -237,6 +238,9 @@ void GUIListKeys::AddBindingRow(KeyBinding* binding) {
         row->keyButtons[i]->SetBinding(binding, i);
     }
     row->ownerWindow = nullptr;
+    // An action the list shows with no key at all: the configuration binds it nowhere.
+    if (binding && binding->name && binding->FirstKey() == 0 && !binding->alternative)
+        ReportMissing("key binding", binding->name, ownerWindow->name.empty() ? "the keys list" : ownerWindow->name.c_str());
     InsertWidgetWithText(Count(), row, GetShortcutCaption(binding));
 }
 

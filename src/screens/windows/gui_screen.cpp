@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "foundation/logging/missing_lookup.h"
 #include "foundation/containers/binary_search.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/formats/parcon.h"
@@ -27,7 +28,9 @@ bool GUIScreen::LoadKeyword(ParconCursor& c) {
     const char* word = c.NextString(true, "");
     if (CompareNoCase(word, "LOCAL") == 0) {
         // The player's own key for the action; an action the configuration lacks gives none.
-        shortcut.alternative = keyBindings.Find(c.NextString(true, ""));
+        const char* action = c.NextString(true, "");
+        shortcut.alternative = keyBindings.Find(action);
+        if (!shortcut.alternative && *action) ReportMissing("key binding", action, name.empty() ? nullptr : name.c_str());
     } else {
         shortcut.SetSingleKey(KeyCode(word));
         while (c.IsNextString()) shortcut.AddKey(KeyCode(c.NextString(true, "")));

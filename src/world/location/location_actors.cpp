@@ -19,8 +19,11 @@ constexpr uint32_t kUncountedKind = 0x20000;
 constexpr float kWitnessRadius = 200.0f;
 constexpr float kWitnessBand = 150.0f;
 
-// The hero's windows that make no sense once it is dead.
-constexpr const char* kHeroWindows[] = {"inv", "char", "log", "magic", "skill"};
+// The hero's windows that make no sense once it is dead. The equipment window takes its name from
+// its definition ("inventory" in the demo), the quest log is "quests" and the books the HUD opens are
+// "magics" and "skills"; the short names stay for a designer's windows called so.
+constexpr const char* kHeroWindows[] = {"inv",   "char",      "log",    "magic", "skill",
+                                        "inventory", "quests", "magics", "skills"};
 
 struct HeroStart {
     const char* codeName;

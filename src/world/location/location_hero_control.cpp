@@ -22,6 +22,7 @@
 #include "magic/spells/spell.h"
 #include "models/objects/level_object.h"
 #include "platform/render/render_device.h"
+#include "world/location/hero_movement_quad.h"
 #include "world/location/location.h"
 
 namespace {
@@ -249,19 +250,20 @@ void Location::UpdateHeroControl() {
 
         const Vec3* groundPoint = cursorPatch ? &cursorGroundPoint : nullptr;
         const Vec3* navigationPoint = mapQuad ? &mapPoint : nullptr;
+        NavQuad* heroCell = HeroMovementQuad(&self);
         if (right.isNew) {
             if (self.activeSpell) spellRange = self.activeSpell->IndicatorValue(0);
             if (spellRange == 0)
                 self.CastSelectedSpell(cursorObject, groundPoint, navigationPoint, nullptr);
-            else if (!mapQuad || !self.currentCell)
+            else if (!mapQuad || !heroCell)
                 spellRange = 0;
         }
-        if (right.held && spellRange != 0 && mapQuad && self.currentCell) {
+        if (right.held && spellRange != 0 && mapQuad && heroCell) {
             routePoints.clear();
             routeQuads.count = 0;
             routeStart = self.position;
             routeEnd = mapPoint;
-            navigationMap->SearchQuadsDiagonal(self.currentCell, mapQuad, spellRange, &routeQuads,
+            navigationMap->SearchQuadsDiagonal(heroCell, mapQuad, spellRange, &routeQuads,
                                                static_cast<int32_t>(self.kindMask));
             for (NavQuad* quad : routeQuads) routePoints.push_back(quad->centre);
         }

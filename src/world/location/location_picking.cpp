@@ -3,12 +3,14 @@
 #include <cmath>
 
 #include "characters/actor/actor.h"
+#include "level/area.h"
 #include "characters/objects/dynamic_object.h"
 #include "foundation/system/keyboard.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "level/navigation_map.h"
 #include "models/objects/level_object.h"
+#include "world/location/hero_movement_quad.h"
 #include "world/location/location.h"
 
 namespace {
@@ -16,14 +18,14 @@ namespace {
 constexpr float kNoDistanceLimit = 1e10f;  // squared: any hit along the ray counts
 constexpr float kContainerSnap = 25.0f;    // half a terrain cell
 
-// The quad the hero's movement state records, the search start for the cursor's quad; none for a
-// hero that is no actor.
+}  // namespace
+
 NavQuad* HeroMovementQuad(GameObject* hero) {
     const Actor* actor = AsActor(hero);
-    return actor ? actor->currentCell : nullptr;
+    if (!actor) return nullptr;
+    if (actor->walker && actor->walker->triangle && actor->walker->triangle->quad) return actor->walker->triangle->quad;
+    return actor->currentCell;
 }
-
-}  // namespace
 
 GameObject* Location::FindObjectById(int32_t id) const {
     if (id == 0) return nullptr;

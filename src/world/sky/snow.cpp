@@ -4,6 +4,7 @@
 
 #include "app/shell/frame_loop.h"
 #include "app/draw/immediate_draw.h"
+#include "app/textures/load_pending_textures.h"
 #include "app/textures/texture_manager.h"
 #include "foundation/draw/basic_draw.h"
 #include "foundation/math/random.h"
@@ -33,6 +34,7 @@ float RandomRange(float a, float b) { return a + static_cast<float>(RandomInt(0,
 
 void Snow::Init() {
     texture = textureManager.GetTexture(0, kFlakeTexture);
+    LoadPendingTextures();  // drawn from the first frame on, not from whenever the next batch loads
     frequency = 1.0f;
     size = 0.5f;
     startTime = spawnClock = 0.0;

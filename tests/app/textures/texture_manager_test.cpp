@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "foundation/logging/missing_lookup.h"
+#include "support/missing_lookups.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/files/pak_stream.h"
 #include "game/bindings/script_task_flags.h"
@@ -121,11 +123,14 @@ TEST_F(TextureManagerTest, FilesAreTriedRdsBmpJpgTga) {
     }
     // Missing files: registered with handle 0, not queued again by a new request, and named in the
     // debug log once.
+    ClearMissingLookups();
     Texture* missing = manager.GetTexture(0, "none");
     EXPECT_EQ(missing->handle, 0);
     EXPECT_EQ(manager.pending.count, 0);
     Load();
-    EXPECT_EQ(log.lines, "warning: txr\\none: no readable .rds, .bmp, .jpg or .tga file for this texture\n");
+    EXPECT_EQ(log.lines,
+              "missing texture \"txr\\none\", asked by the texture loader\n"
+              "warning: txr\\none: no readable .rds, .bmp, .jpg or .tga file for this texture\n");
 }
 
 TEST_F(TextureManagerTest, FolderPrefixAndTgaAlpha) {

@@ -8,6 +8,8 @@
 #include "support/data_folder.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/logging/exception.h"
+#include "foundation/logging/missing_lookup.h"
+#include "support/missing_lookups.h"
 #include "foundation/text/utf8_text.h"
 #include "support/fatal_text.h"
 #include "support/log_capture.h"
@@ -122,6 +124,28 @@ TEST_F(LocalTest, LookupWithIdentAndMisses) {
     const char* kept = table.Get("m");
     for (int i = 0; i < 200; ++i) table.Set(("a" + std::to_string(i)).c_str(), "t");
     EXPECT_STREQ(kept, "short");
+}
+
+// Every miss, null allowed or not, is a missing lookup named by who asked (the calling file when
+// nobody is named); a found key, an empty key and a silent try are not.
+TEST_F(LocalTest, AMissingKeyIsLoggedOnceAsAMissingTextOfItsAsker) {
+    ClearMissingLookups();
+    table.Get("before.any");  // no strings loaded: every key misses, and none is a gap
+    table.Set("here", "found");
+    localIdent = "x";
+    table.Get("here");
+    table.Get("");
+    EXPECT_EQ(table.Peek("quiet"), nullptr);
+    EXPECT_STREQ(table.Peek("here"), "found");
+    table.Get("obj.goblin");
+    table.Get("obj.goblin", false, nullptr, "the info line");
+    table.Get("msg.pause", true, nullptr, "the pause");
+    EXPECT_EQ(log.lines,
+              "missing text \"obj.goblin\", asked by localisation_test\n"
+              "missing text \"msg.pause\", asked by the pause\n");
+    ASSERT_EQ(MissingLookups().size(), 2u);
+    EXPECT_EQ(MissingLookups()[0].count, 2);
+    ClearMissingLookups();
 }
 
 TEST_F(LocalTest, LoadAllOrderSignatureAndTitle) {

@@ -456,5 +456,28 @@ TEST_F(SavedGameTest, QuickAndAutoSavesNeedALivingHero) {
     EXPECT_EQ(gameSession.autosaveCountdown, 31);
 }
 
+// An autosave and then F5 in the same second (the records' times are whole seconds): the quick
+// load takes the quick save, the one written last, and the save list shows it first.
+TEST_F(SavedGameTest, TheQuickLoadTakesTheSaveWrittenLastWhenTwoShareTheirSecond) {
+    ASSERT_NE(Road(), nullptr);
+    gameSession.SetAutosaveCountdown(-1);
+    ASSERT_TRUE(gameSession.QuickSave());
+    // The same second for both, as a fast machine gives them.
+    SaveInfo autoRecord, quickRecord;
+    ASSERT_TRUE(autoRecord.Read((user / "saves/auto_save.inf").c_str()));
+    ASSERT_TRUE(quickRecord.Read((user / "saves/quick_save.inf").c_str()));
+    autoRecord.time = quickRecord.time;
+    ASSERT_TRUE(autoRecord.Write((user / "saves/auto_save.inf").c_str()));
+    const std::optional<std::string> newest = gameSession.NewestSave(nullptr);
+    ASSERT_TRUE(newest.has_value());
+    EXPECT_NE(newest->find("quick_save"), std::string::npos) << "the quick load would take " << *newest;
+    // And the other way round: the autosave made after the quick save is the newest.
+    gameSession.SetAutosaveCountdown(-1);
+    ASSERT_TRUE(autoRecord.Read((user / "saves/auto_save.inf").c_str()));
+    quickRecord.time = autoRecord.time;
+    ASSERT_TRUE(quickRecord.Write((user / "saves/quick_save.inf").c_str()));
+    EXPECT_NE(gameSession.NewestSave(nullptr).value_or("").find("auto_save"), std::string::npos);
+}
+
 }  // namespace saved_games
 }  // namespace

@@ -11,6 +11,7 @@
 //   the base item table listed twice in the configuration.
 
 #include "game/demo_run.h"
+#include "game/demo_barrel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +46,7 @@ namespace {
 namespace calls_out {
 
 using demo_editor::ConsoleLine;
+using demo_run::BreakTheBarrel;
 using demo_run::DemoRun;
 using demo_run::Here;
 using demo_run::Hero;
@@ -188,7 +190,7 @@ TEST_F(CallOutsTest, EventsThatCallThemselvesAreCutShortAndNamedToTheDesigner) {
 		(id 45)
 		(func OnCall)
 		(actions ["Sway" (id 145)
-			(func PlayModelAnim (in [STRING "oak"] [STRING "sway"] [FLOAT 1.0] [FLOAT 1.0] [INT 45] [INT 0]))])
+			(func PlayModelAnim (in [STRING "oak"] [STRING "idle"] [FLOAT 1.0] [FLOAT 1.0] [INT 45] [INT 0]))])
 	]
 	["Starts them"
 		(id 100040)
@@ -296,37 +298,6 @@ TEST_F(CallOutsTest, APartialTranslationsRefusalShowsItsOwnMissingKey) {
     });
 }
 
-// Clicks on the demo's barrel until it breaks (the hero walks over and strikes it); what it dropped.
-std::vector<Item*> BreakTheBarrel(DemoRun& run) {
-    DynamicObject* barrel = nullptr;
-    for (DynamicObject* object : Here()->dynamicObjects->objects)
-        if (object->definitionName == "barrel") barrel = object;
-    EXPECT_NE(barrel, nullptr) << "no barrel in the demo";
-    if (!barrel) return {};
-    const Vec3 at = barrel->position;
-    const auto lying = [] {
-        std::vector<Item*> items;
-        for (DynamicObject* object : Here()->dynamicObjects->objects)
-            if (auto* item = dynamic_cast<Item*>(object); item && !item->owner) items.push_back(item);
-        return items;
-    };
-    const std::vector<Item*> before = lying();
-    std::vector<Item*> dropped;
-    Actor* hero = Hero();
-    EXPECT_TRUE(run.FramesUntil(
-        [&] {
-            dropped.clear();
-            for (Item* item : lying())
-                if (std::find(before.begin(), before.end(), item) == before.end()) dropped.push_back(item);
-            if (dropped.size() >= 2) return true;
-            if (hero->actionState & Actor::kActionIdle) run.ClickWorld({at.x, at.y + 8.0f, at.z}, 3);
-            return false;
-        },
-        1500))
-        << "the barrel dropped nothing";
-    return dropped;
-}
-
 // The designer's language configuration lists a key of the main one again, and makes the barrel
 // drop what shows the fault. "spells" after "items", with a drop of magic staffs: the staffs' spell
 // bonuses look the item magic table up as they roll (they kept rows of the table the second key
@@ -338,15 +309,13 @@ TEST_F(CallOutsTest, AConfigurationKeyListedAgainLeavesNoPointerIntoTheTableItFr
     {
         SCOPED_TRACE("spells again");
         DesignersData data(root_.path / "spells");
-        // The magic staff drops from the first level on (its row said from the second).
-        data.Replace("items/items.txt", "\t2\t\t\t1-2 fir[1-3]-50 ice[2]", "\t0\t\t\t1-2 fir[1-3]-50 ice[2]");
         data.Write("local/config.txt", config + "(spells data\\items\\magic.txt)\n"
                                                 "(items (random (LIGHT 100 3 (itemProb 100) (itemFine [0 100] [0 100])\n"
                                                 "   (itemType WEAPON_MAGIC))))\n");
         RunApart(home_.path / "spells", [](DemoRun& run) {
             BeginAGame(run);
             ASSERT_FALSE(testing::Test::HasFatalFailure());
-            std::vector<Item*> staffs = BreakTheBarrel(run);
+            std::vector<Item*> staffs = BreakTheBarrel(run, 2);
             std::erase_if(staffs, [](const Item* item) { return item->definitionName == "coin"; });
             ASSERT_FALSE(staffs.empty()) << "the barrel dropped no staff";
             bool bonus = false;
@@ -363,7 +332,7 @@ TEST_F(CallOutsTest, AConfigurationKeyListedAgainLeavesNoPointerIntoTheTableItFr
         RunApart(home_.path / "items", [](DemoRun& run) {
             BeginAGame(run);
             ASSERT_FALSE(testing::Test::HasFatalFailure());
-            std::vector<Item*> kits = BreakTheBarrel(run);
+            std::vector<Item*> kits = BreakTheBarrel(run, 2);
             std::erase_if(kits, [](const Item* item) { return item->definitionName != "medkit"; });  // the coin
             ASSERT_FALSE(kits.empty()) << "the barrel dropped no kit";
             const ItemBaseRecord* record = ItemGenerator::FindBaseRecord("medkit.item");

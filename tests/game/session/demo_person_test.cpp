@@ -56,6 +56,7 @@
 namespace {
 namespace demo_person {
 
+using demo_run::NearestEnemy;
 using demo_run::BeginNewGameAsPlayer;
 using demo_run::DemoRun;
 using demo_run::Here;
@@ -91,17 +92,6 @@ bool PickUpWithClicks(DemoRun& run, Item* item, int framesAfter = 3) {
             return false;
         },
         600);
-}
-
-// The living enemy nearest to the hero.
-Actor* NearestEnemy() {
-    Actor* nearest = nullptr;
-    for (DynamicObject* object : Here()->dynamicObjects->objects) {
-        Actor* actor = AsActor(object);
-        if (!actor || actor->IsDead() || !(actor->GetSide() & kSideEnemyGroup)) continue;
-        if (!nearest || Hero()->DistanceTo(actor) < Hero()->DistanceTo(nearest)) nearest = actor;
-    }
-    return nearest;
 }
 
 // The nearest enemy, fought until it has hurt the hero; null when it never did.

@@ -456,7 +456,7 @@ protected:
         run.Strike("f8");
         EXPECT_TRUE(run.FramesUntil([] { return guiManager.activeMenu && gameSession.userName.empty(); }, 120))
             << "F8 did not end the game";
-        EXPECT_EQ(FindFiles(run.UserFolder(), ".sav"), 2) << "the quick save and the one F8 wrote";
+        EXPECT_EQ(FindFiles(run.UserFolder(), ".sav"), 3) << "the ridge's autosave, the quick save and the one F8 wrote";
     }
 
     // Runs in a process of their own, started afresh from this test program as the program starts

@@ -54,9 +54,10 @@ protected:
         data.Write("data\\local\\strings.txt", ShippedFile("local/strings.txt"));
         localStrings.Add("data\\local\\strings.txt");
         localStrings.Set("saveName", "Camp");
-        for (const char* file : {"menu.txt", "input.GUIEditWnd", "msg.GUIMsg", "choose_hero.GUIChooseHero"})
+        for (const char* file : {"menu.txt", "options_page.txt", "input.GUIEditWnd", "msg.GUIMsg", "choose_hero.GUIChooseHero"})
             data.Write(std::string("data\\gui\\") + file, ShippedFile(std::string("gui/") + file));
-        data.Write("data\\gui\\slides\\credits.img", ShippedFile("gui/slides/credits.img"));
+        for (const char* show : {"credits.img", "play.img"})
+            data.Write(std::string("data\\gui\\slides\\") + show, ShippedFile(std::string("gui/slides/") + show));
         data.Write("data\\gui\\keys.cfg", "(tmp data\\gui\\input.GUIEditWnd data\\gui\\msg.GUIMsg)"
                                             " (list data\\gui\\choose_hero.GUIChooseHero) (menu data\\gui\\menu.txt)");
         ASSERT_TRUE(guiManager.LoadConfig("data\\gui\\keys.cfg"));

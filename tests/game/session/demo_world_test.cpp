@@ -1,0 +1,246 @@
+// The demo's world as a person meets it, on the repository's data/ (demo_run.h): the lake's ripples
+// over its reflection and the Options page's switch for it, a script's snow, the tall trees'
+// shimmering crowns, the trees' rustle, and a hero's casting motion.
+
+#include "game/demo_run.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/textures/texture_manager.h"
+#include "characters/actor/actor.h"
+#include "characters/objects/object_side.h"
+#include "gui/widgets/gui_image.h"
+#include "level/dynamic_object_manager.h"
+#include "level/level_object_manager.h"
+#include "magic/spells/spell.h"
+#include "models/definitions/model_definition.h"
+#include "models/definitions/model_definition_file.h"
+#include "models/mesh/material_state.h"
+#include "models/mesh/sub_mesh.h"
+#include "models/mesh/sub_mesh_materials.h"
+#include "models/nodes/model_node.h"
+#include "models/placed/animated_model.h"
+#include "models/placed/placed_model.h"
+#include "models/skeletal/model_animation.h"
+#include "models/skeletal/skeletal_model_instance.h"
+#include "platform/render/render_types.h"
+#include "screens/widgets/gui_button_drop_down.h"
+#include "screens/windows/gui_magic.h"
+#include "sound/location_sounds.h"
+#include "support/temp_folder.h"
+#include "world/editor/demo_editor.h"
+
+namespace {
+namespace demo_world {
+
+using demo_run::NearestEnemy;
+using demo_run::DemoRun;
+using demo_run::Here;
+using demo_run::Hero;
+using demo_run::InGame;
+using demo_run::RunApart;
+
+// The water's bump pass as drawn: the bump map on stage 0 and what stage 1 shows through it.
+struct BumpDraw {
+    uint32_t bumpMap, reflection;
+};
+
+// With pixel planes: the reflection is copied from the drawn picture.
+class WaterRecordingBackend : public NullBackend {
+public:
+    WaterRecordingBackend() : NullBackend(WithPixels()) {}
+    static NullBackendConfig WithPixels() {
+        NullBackendConfig config = DefaultNullBackendConfig();
+        config.pixels = true;
+        return config;
+    }
+    void Draw(const DrawCall& call, const DrawState& state) override {
+        if (state.stageStates && state.stageStates[0][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAPLUMINANCE)
+            bumpDraws.push_back({state.stageTextures[0], state.stageTextures[1]});
+        NullBackend::Draw(call, state);
+    }
+    std::vector<BumpDraw> bumpDraws;
+};
+
+WaterRecordingBackend* Recorder() { return static_cast<WaterRecordingBackend*>(demo_run::backend); }
+
+// The bump draws of the next frame.
+std::vector<BumpDraw> NextFramesBumpDraws(DemoRun& run) {
+    Recorder()->bumpDraws.clear();
+    run.FrameTrace();
+    return Recorder()->bumpDraws;
+}
+
+class DemoWorldTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the demo content is made by the build's demo_* targets";
+    }
+    TempFolder home_{"veltor_demo_world"};
+};
+
+// The Options page shows the demo location behind it with its lake: with reflections on the lake is
+// drawn through the ripple map onto the mirrored scene, and the page's "Water reflections" switch,
+// clicked to Off, takes the mirrored scene away, and back On brings it again.
+TEST_F(DemoWorldTest, TheLakeRipplesItsReflectionWhichTheOptionsSwitchTurnsOnAndOff) {
+    demo_run::nullBackendMaker = [] { return std::unique_ptr<NullBackend>(std::make_unique<WaterRecordingBackend>()); };
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        run.Frames(5);
+        run.Strike("enter");
+        ASSERT_TRUE(run.ClickWidget("menu", "options"));
+        auto* water = dynamic_cast<GUIButtonDropDown*>(DemoRun::VisibleWidget("menu", "water"));
+        ASSERT_NE(water, nullptr) << "the Options page shows no water switch";
+        ASSERT_EQ(water->selected, 1) << "reflections are on at first";
+        run.Frames(3);
+
+        const std::vector<BumpDraw> on = NextFramesBumpDraws(run);
+        ASSERT_FALSE(on.empty()) << "the lake is not drawn through its ripple map";
+        for (const BumpDraw& draw : on) {
+            EXPECT_NE(draw.bumpMap, 0u) << "the ripple map is not bound";
+            EXPECT_NE(draw.reflection, 0u) << "the ripples move no reflection";
+        }
+
+        // The switch as a person works it: a click opens its list, a click on a row chooses.
+        auto choose = [&](int row) {
+            ASSERT_TRUE(run.ClickWidget("menu", "water"));
+            ASSERT_NE(water->list, nullptr);
+            ASSERT_EQ(water->list->state, GUIDropDownList::kOpen) << "a click on the switch did not open its list";
+            ASSERT_GT(water->list->items.size(), static_cast<size_t>(row));
+            const GUIObject* item = water->list->items[static_cast<size_t>(row)]->widget;
+            ASSERT_NE(item, nullptr);
+            run.Click((item->left + item->right) / 2, (item->top + item->bottom) / 2);
+            ASSERT_EQ(water->selected, row) << "a click on the list's row did not choose it";
+        };
+        choose(0);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        const std::vector<BumpDraw> off = NextFramesBumpDraws(run);
+        ASSERT_FALSE(off.empty()) << "the lake is still drawn rippled, only without a mirror";
+        for (const BumpDraw& draw : off) EXPECT_EQ(draw.reflection, 0u) << "a reflection is drawn with reflections off";
+
+        choose(1);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        const std::vector<BumpDraw> again = NextFramesBumpDraws(run);
+        ASSERT_FALSE(again.empty());
+        for (const BumpDraw& draw : again) EXPECT_NE(draw.reflection, 0u) << "switched on, the reflection is back";
+    });
+    demo_run::nullBackendMaker = nullptr;
+}
+
+// The tall trees of the demo location (the tree's first alternative).
+std::vector<PlacedModel*> TallTrees() {
+    std::vector<PlacedModel*> trees;
+    const LevelObjectList& objects = Here()->levelObjects->objects;
+    for (int32_t i = 0; i < objects.count; ++i) {
+        auto* placed = dynamic_cast<PlacedModel*>(objects[i]);
+        if (!placed || !placed->definition || !placed->definition->file || placed->definition->index != 0) continue;
+        if (placed->definition->file->name.find("tree.model") != std::string::npos) trees.push_back(placed);
+    }
+    return trees;
+}
+
+// The name of the animation the actor's model plays now; empty when none.
+std::string Playing(const Actor* actor) {
+    if (!actor->model || !actor->model->instance || !actor->model->instance->currentAnimation) return "";
+    return actor->model->instance->currentAnimation->name;
+}
+
+// In one game: the six tall trees' crowns shimmer through their tints; the trees' sway rustles with
+// the demo's click and no sound is missing; a script's snow is drawn with its flake picture; and a
+// spell chosen in the magic book and cast with the right button on an enemy rears the hero up before
+// the mana goes.
+TEST_F(DemoWorldTest, TreesShimmerAndRustleSnowIsTexturedAndAHeroRearsUpToCast) {
+    demo_run::extraSwitches = {"-cheat"};  // the console runs script lines
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        run.BeginQuickGame();
+        ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the hero choice";
+
+        // Shimmering: the crown's material, and the tints it shows over three seconds.
+        const std::vector<PlacedModel*> trees = TallTrees();
+        ASSERT_EQ(trees.size(), 6u) << "the demo location has six tall trees";
+        std::vector<std::set<const void*>> tints(trees.size());
+        for (int frame = 0; frame < 90; ++frame) {
+            for (size_t i = 0; i < trees.size(); ++i) {
+                SubMesh* crown = trees[i]->instance ? trees[i]->instance->GetAt(1) : nullptr;
+                ASSERT_NE(crown, nullptr) << "tree " << i << " has no crown";
+                ASSERT_NE(crown->materialState, nullptr) << "tree " << i << "'s crown has no material of its own";
+                ASSERT_NE(crown->materialState->material, nullptr);
+                ASSERT_EQ(crown->materialState->material->name, "shimmer") << "tree " << i;
+                tints[i].insert(crown->materialState->currentTexture);
+            }
+            run.Frame();
+        }
+        size_t mostTints = 0;
+        for (const auto& seen : tints) mostTints = std::max(mostTints, seen.size());
+        EXPECT_EQ(mostTints, 4u) << "no tall tree in view went through its four tints";
+
+        // The sway's rustle loaded the demo's click; no sound of the play so far was missing.
+        EXPECT_NE(Here()->sounds.FindWave("data\\sounds\\click.wav"), nullptr) << "the trees' sway played no click";
+        EXPECT_EQ(LogCapture::Text().find("wave file not found"), std::string::npos) << LogCapture::Text();
+
+        ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000)) << "the intro never ended";
+        run.Frames(5);
+
+        // A script's snow, started from the console, falls as the flake picture, not as plain squares.
+        for (const char* line : {"flakes = CreateSnow()", "SnowStart(flakes, 30, 100, 0, 2, 4, 3)",
+                                 "function Render() SnowUpdate(flakes) SnowRender(flakes) end"}) {
+            demo_editor::ConsoleLine(run, line);
+            ASSERT_FALSE(testing::Test::HasFatalFailure()) << line;
+        }
+        run.Frames(10);
+        Texture* flake = textureManager.GetTexture(0, "data\\bitmap\\fx\\particle");
+        ASSERT_NE(flake, nullptr);
+        const int32_t handle = flake->handle, width = flake->width;
+        const uint32_t drawnAs = renderDevice->BackendTexture(handle);  // the trace names the backend's texture
+        textureManager.ReleaseTexture(flake);
+        ASSERT_NE(handle, 0) << "the flake picture did not load";
+        EXPECT_EQ(width, 32);
+        const std::string drawn = "texture0=" + std::to_string(drawnAs);
+        int flakeDraws = 0;
+        for (const std::string& line : run.FrameTrace())
+            flakeDraws += line.rfind("draw ", 0) == 0 && line.size() >= drawn.size() &&
+                          line.compare(line.size() - drawn.size(), drawn.size(), drawn) == 0;
+        EXPECT_EQ(flakeDraws, 1) << "the snow is not drawn with the flake picture";
+
+        // Casting: the magic book's first spell chosen by a click, then a right click on an enemy.
+        Actor* hero = Hero();
+        ASSERT_TRUE(run.ClickWidget("main", "magic"));
+        GUIMagic* book = nullptr;
+        run.FramesUntil([&] { return (book = dynamic_cast<GUIMagic*>(guiManager.FindVisibleWindow("magics"))) != nullptr; }, 30);
+        ASSERT_NE(book, nullptr) << "the magic button did not open the magic book";
+        ASSERT_FALSE(book->groups[0].empty()) << "the hero knows no spell";
+        const GUIImage* icon = book->groups[0][0]->currentIcon;
+        ASSERT_NE(icon, nullptr);
+        run.Click(static_cast<int>(icon->screenX + icon->screenMoveX + icon->screenWidth / 2),
+                  static_cast<int>(icon->screenY - icon->screenMoveY - icon->screenHeight / 2));
+        ASSERT_NE(hero->activeSpell, nullptr) << "a click on the spell did not choose it";
+        Actor* enemy = NearestEnemy();
+        ASSERT_NE(enemy, nullptr);
+        const float manaBefore = hero->mana;
+        std::string motion;
+        int castingFrames = 0;
+        ASSERT_TRUE(run.FramesUntil(
+            [&] {
+                if (hero->mana < manaBefore) return true;
+                const std::string playing = Playing(hero);
+                if (playing.rfind("magic", 0) == 0) {
+                    motion = playing;
+                    ++castingFrames;
+                } else if (!(hero->actionState & Actor::kActionCasting) && !enemy->IsDead()) {
+                    const auto point = run.ScreenPointOf({enemy->position.x, enemy->position.y + 10.0f, enemy->position.z});
+                    if (point) run.Click(point->first, point->second, 2, 1, 1);
+                }
+                return false;
+            },
+            900))
+            << "a right click on the enemy with the spell chosen used no mana";
+        EXPECT_FALSE(motion.empty()) << "the spell went off without a casting motion";
+        EXPECT_GE(castingFrames, 10) << "the spell left at once rather than at the motion's magic moment";
+        std::printf("the hero cast with its %s motion for %d frames\n", motion.c_str(), castingFrames);
+    });
+    demo_run::extraSwitches.clear();
+}
+
+}  // namespace demo_world
+}  // namespace
