@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,8 +24,23 @@
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
+#include "support/data_folder.h"
 #include "support/scoped_value.h"
 #include "support/shared_vertex_buffers.h"
+
+// The shipped menu (data/gui/menu.txt) and the options page it includes, copied into the test's data
+// root under their game paths.
+inline void WriteShippedMenu(const DataFolder& data) {
+    for (const char* name : {"menu.txt", "options_page.txt"}) {
+        const std::filesystem::path file =
+            std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path() / "data" / "gui" / name;
+        std::ifstream in(file);
+        ASSERT_TRUE(in) << file;
+        std::ostringstream text;
+        text << in.rdbuf();
+        data.Write(std::string("data\\gui\\") + name, text.str());
+    }
+}
 
 class GlDeviceTest : public testing::Test {
 protected:

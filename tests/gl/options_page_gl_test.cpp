@@ -71,16 +71,8 @@ protected:
 
         ASSERT_TRUE(sound.Create(3));
         RegisterGameScreenClasses();
-        // The menu and the options page it includes.
-        for (const char* name : {"menu.txt", "options_page.txt"}) {
-            const std::filesystem::path file =
-                std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path() / "data" / "gui" / name;
-            std::ifstream in(file);
-            ASSERT_TRUE(in) << file;
-            std::ostringstream text;
-            text << in.rdbuf();
-            data.Write(std::string("data\\gui\\") + name, text.str());
-        }
+        WriteShippedMenu(data);
+        if (HasFatalFailure()) return;
         data.Write("data\\gui\\demo\\panel.tga", PanelSheet());
         data.Write("data\\gui\\gui.cfg", "(menu data\\gui\\menu.txt)");
         guiManager.screenWidth = kScreenW;
