@@ -298,22 +298,25 @@ Solid Stone() {
 // The weapons lie flat on the ground (y from 0 up), their grip at the origin and pointing along +x
 // as the club does.
 
-// The bow: a wooden arc bent along +x away from its string, which runs along z through the origin.
-Solid Bow() {
+// A bow: an arc of the given pieces bent along +x away from its string, which runs along z through
+// the origin.
+Solid ArcBow(int pieces, float halfSpan, float bend, int paint) {
     Solid s;
-    constexpr int kPieces = 8;
-    constexpr float kHalfSpan = 0.3f, kBend = 0.1f, kHalfWidth = 0.012f, kThick = 0.025f;
+    constexpr float kHalfWidth = 0.012f, kThick = 0.025f;
     auto arc = [&](int i) {
-        const float t = -1 + 2 * static_cast<float>(i) / kPieces;
-        return V3{kBend * (1 - t * t), 0, kHalfSpan * t};
+        const float t = -1 + 2 * static_cast<float>(i) / pieces;
+        return V3{bend * (1 - t * t), 0, halfSpan * t};
     };
-    for (int i = 0; i < kPieces; ++i) {
+    for (int i = 0; i < pieces; ++i) {
         const V3 a = arc(i), b = arc(i + 1);
-        s.Box({std::min(a.x, b.x) - kHalfWidth, 0, a.z}, {std::max(a.x, b.x) + kHalfWidth, kThick, b.z}, kWood);
+        s.Box({std::min(a.x, b.x) - kHalfWidth, 0, a.z}, {std::max(a.x, b.x) + kHalfWidth, kThick, b.z}, paint);
     }
-    s.Box({-0.004f, 0.008f, -kHalfSpan}, {0.004f, 0.016f, kHalfSpan}, kString);
+    s.Box({-0.004f, 0.008f, -halfSpan}, {0.004f, 0.016f, halfSpan}, kString);
     return s;
 }
+
+// The bow: a wooden arc.
+Solid Bow() { return ArcBow(8, 0.3f, 0.1f, kWood); }
 
 // The pistol on its side: a barrel along +x over the body, the grip along -z.
 Solid Pistol() {
@@ -407,21 +410,7 @@ Solid Knives() {
 }
 
 // The long bow: the hunting bow's build, larger and darker.
-Solid LongBow() {
-    Solid s;
-    constexpr int kPieces = 10;
-    constexpr float kHalfSpan = 0.42f, kBend = 0.12f, kHalfWidth = 0.012f, kThick = 0.025f;
-    auto arc = [&](int i) {
-        const float t = -1 + 2 * static_cast<float>(i) / kPieces;
-        return V3{kBend * (1 - t * t), 0, kHalfSpan * t};
-    };
-    for (int i = 0; i < kPieces; ++i) {
-        const V3 a = arc(i), b = arc(i + 1);
-        s.Box({std::min(a.x, b.x) - kHalfWidth, 0, a.z}, {std::max(a.x, b.x) + kHalfWidth, kThick, b.z}, kLeather);
-    }
-    s.Box({-0.004f, 0.008f, -kHalfSpan}, {0.004f, 0.016f, kHalfSpan}, kString);
-    return s;
-}
+Solid LongBow() { return ArcBow(10, 0.42f, 0.12f, kLeather); }
 
 // A crossbow: a stock along +x with a short bow across its front.
 Solid Crossbow() {

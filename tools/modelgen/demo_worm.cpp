@@ -246,18 +246,23 @@ std::string MakeWormMesh() {
 
 namespace {
 
-std::string SwayAnimation(const char* title, const Sway& sway) {
+// The animation file of a motion (a sway or a rear), each frame's bones written by keywords.
+template <typename Motion>
+std::string AnimationText(const char* title, const Motion& motion,
+                          std::string (*keywords)(const float* angles, const char* indent)) {
     std::string out = std::string("# The worm's ") + title + ".\n(Animation\n  SkeletonName worm\n  SkeletonId 0\n";
-    out += "  duration " + TextNumber(sway.duration) + "\n  Frames " + std::to_string(sway.frames) + "\n  BonesCount " +
-           std::to_string(kBones) + "\n";
-    for (int f = 0; f < sway.frames; ++f) {
+    out += "  duration " + TextNumber(motion.duration) + "\n  Frames " + std::to_string(motion.frames) +
+           "\n  BonesCount " + std::to_string(kBones) + "\n";
+    for (int f = 0; f < motion.frames; ++f) {
         float angles[kBones];
-        sway.FrameAngles(f, angles);
-        out += "  (Frame time " + TextNumber(sway.FrameTime(f)) + "\n" + BoneKeywords(angles, "    ") + "  )\n";
+        motion.FrameAngles(f, angles);
+        out += "  (Frame time " + TextNumber(motion.FrameTime(f)) + "\n" + keywords(angles, "    ") + "  )\n";
     }
     out += ")\n";
     return out;
 }
+
+std::string SwayAnimation(const char* title, const Sway& sway) { return AnimationText(title, sway, BoneKeywords); }
 
 std::string SwayBoxes(const Sway& sway) {
     std::string out;
@@ -276,18 +281,7 @@ std::string SwayBoxes(const Sway& sway) {
 
 namespace {
 
-std::string RearAnimation(const char* title, const Rear& rear) {
-    std::string out = std::string("# The worm's ") + title + ".\n(Animation\n  SkeletonName worm\n  SkeletonId 0\n";
-    out += "  duration " + TextNumber(rear.duration) + "\n  Frames " + std::to_string(rear.frames) + "\n  BonesCount " +
-           std::to_string(kBones) + "\n";
-    for (int f = 0; f < rear.frames; ++f) {
-        float angles[kBones];
-        rear.FrameAngles(f, angles);
-        out += "  (Frame time " + TextNumber(rear.FrameTime(f)) + "\n" + RearBoneKeywords(angles, "    ") + "  )\n";
-    }
-    out += ")\n";
-    return out;
-}
+std::string RearAnimation(const char* title, const Rear& rear) { return AnimationText(title, rear, RearBoneKeywords); }
 
 // Each frame's box: the chain's reach along x and up or down from the body's centre line (y = 4),
 // with the thickest ring's radius around it.

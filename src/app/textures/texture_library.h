@@ -31,7 +31,8 @@ public:
     TextureLibrary(const TextureLibrary&) = delete;
     TextureLibrary& operator=(const TextureLibrary&) = delete;
 
-    // Adds the file's entries to those already held; a missing file changes nothing, silently.
+    // Adds the file's entries to those already held; a missing file changes nothing (the miss is
+    // logged as a missing lookup).
     void Load(const char* file);
     // name null: the path's file name without folder and extension.
     void Add(const char* path, const char* name);

@@ -152,7 +152,7 @@ int32_t GameSession::ListSaves(std::vector<SaveInfo>& list, const char* subfolde
         SaveInfo info;
         info.Load(path, hostSave);
         std::error_code error;
-        const auto written = std::filesystem::last_write_time(hostSave, error);
+        const auto written = sort ? std::filesystem::last_write_time(hostSave, error) : std::filesystem::file_time_type{};
         found.emplace_back(std::move(info), error ? std::filesystem::file_time_type::min() : written);
     }
     if (sort)
