@@ -2,7 +2,9 @@
 
 #include <iterator>
 
+#include "app/shell/console.h"
 #include "game/script/script_host.h"
+#include "game/session/game_session.h"
 #include "game/bindings/script_camera.h"
 #include "game/bindings/script_display.h"
 #include "game/bindings/script_editor.h"
@@ -328,6 +330,74 @@ const GameScriptFunction kGameScriptFunctions[] = {
 };
 static_assert(std::size(kGameScriptFunctions) == 296);
 
+// The functions that change the windows, the location, its objects and camera, the display or the
+// saves. Once a held script call has left a call for the frame step (a freeing function, SaveGame,
+// ClearScene, a change of display mode), these wait behind it when held calls go on calling them
+// before the step, so that the step makes the calls in the order the script made them: a window
+// AddGUI makes after GUIClear stays, a model LoadModel places after TerrainLoad goes into the new
+// location. One that waits answers nothing. The functions that only answer act at once, on the
+// world as it is until the step.
+const char* const kWaitBehindHeldCall[] = {
+    // Windows and the cursor.
+    "AddGUI", "GUIVisible", "GUIChangeVisible", "GUIClear", "ObjEvSetOneImageAlpha", "GUIActMemoSetText",
+    "GUIActMemoAddText", "GUIActMemoSetFont", "GUISetActMemo", "GUIEnableUpdate", "GUIEnableRender", "GUISetAct",
+    "GUISetObjText", "GUIEditMaxWidthFactor", "GUIOnChangeVis", "GUISetRender", "ObjEvGUISetVis", "SetGUIImage",
+    "LoadCursors", "SetCursor", "SetDefCursor", "RunSlideShow",
+    // Locations, their objects and their editing.
+    "TerrainLoad", "TrnMngrFree", "CreateNewLocation", "TerrainImportHACK", "TerrainCopy", "TerrainSave", "LoadModel",
+    "LoadDynObj", "RemoveModel", "_Teleport", "FogMax", "BkgColor", "TerrainLightColor", "Margin3D",
+    "TerrainEnableEditor", "TerrainEnableUpdate", "TerrainEnableRender", "ComputeLights", "CreateDevObj", "CreateShaft",
+    "SetTrnTxrSample", "BrushSize", "BrushShape", "BrushSmooth", "AddLayers", "AddItemsToShop", "RemoveItemsFromShop",
+    "TrnPersistent", "SafeSetTime", "SetActorType", "Resurrect", "GenerateItem", "Explosion", "AiWalking",
+    // The camera and its paths.
+    "CameraPos", "CameraDir", "CameraRx", "CameraRy", "CameraPosDir", "CameraEnable", "CameraStandard",
+    "CameraLoadStandardFromFile", "CamPathInit", "CamPathAddPoint", "CamPathSelectPoint", "CamPathDelPoint",
+    "CamPathChangePoint", "CamPathCompile", "CamPathStart", "CamPathStop", "CamPathLoad",
+    // The display and the game.
+    "SetDisplayMode", "Fsaa", "Gamma", "DynamicLights", "ClearScene", "StartGame", "EndGame", "LoadGame", "SaveGame",
+    "Cheat",
+};
+
+// A waiting call at the frame step: the function with the arguments it was given, its results dropped.
+// A failed call stops the game for the script error, as the other calls out do.
+void MakeWaitingCall(int ref, int count) {
+    lua_State* L = scriptState;
+    if (!L) return;
+    const int top = lua_gettop(L);
+    GetRef40(L, ref);
+    Unref40(L, ref);
+    for (int i = 1; i <= count + 1; ++i) lua_rawgeti(L, top + 1, i);
+    lua_remove(L, top + 1);
+    const int status = ProtectedCall(L, count, 0);
+    lua_settop(L, top);
+    if (status != 0 && console) console->StopForScriptError();
+}
+
+// Keeps the function (upvalue 1) and its arguments until the frame step, in the session's list.
+int LeaveWaitingCall(lua_State* L) {
+    const int count = lua_gettop(L);
+    lua_createtable(L, count + 1, 0);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_rawseti(L, -2, 1);
+    for (int i = 1; i <= count; ++i) {
+        lua_pushvalue(L, i);
+        lua_rawseti(L, -2, i + 1);
+    }
+    const int ref = Ref40(L);
+    gameSession.CallNowOrAtStep([ref, count] { MakeWaitingCall(ref, count); }, true);
+    return 0;
+}
+
+// A function of the list above: waits behind a held call's call left for the step, else calls the
+// function (upvalue 1) with its arguments and answers what it answers.
+int WaitBehindHeldCall(lua_State* L) {
+    if (gameSession.HeldCallsWait()) return ScriptBinding<LeaveWaitingCall>(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
 }  // namespace
 
 void RegisterScriptFunctions() {
@@ -336,5 +406,10 @@ void RegisterScriptFunctions() {
     for (const GameScriptFunction& entry : kGameScriptFunctions) {
         lua_pushcclosure(L, entry.function, 0);
         lua_setglobal(L, entry.name);
+    }
+    for (const char* name : kWaitBehindHeldCall) {
+        lua_getglobal(L, name);
+        lua_pushcclosure(L, WaitBehindHeldCall, 1);
+        lua_setglobal(L, name);
     }
 }

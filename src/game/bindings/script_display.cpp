@@ -1,11 +1,15 @@
 #include "game/bindings/script_display.h"
 
+#include <optional>
+
 #include "app/draw/light_manager.h"
+#include "app/shell/console.h"
 #include "app/shell/display_mode.h"
 #include "app/shell/frame_loop.h"
 #include "app/shell/shell_state.h"
 #include "app/shell/startup.h"
 #include "app/view/background.h"
+#include "game/session/game_session.h"
 #include "game/script/script_host.h"
 #include "game/script/script_tasks.h"
 #include "game/bindings/script_args.h"
@@ -74,17 +78,34 @@ int ScriptGetDisplayMode(lua_State* L) {
     return 1;
 }
 
+namespace {
+
+// A change of mode remakes the device's objects and the frame's: inside an open scene (the script's
+// Render) or a held script call it is made at the frame step, in the order asked, where nothing is
+// drawing and nothing holds. What the call leaves out is taken as it is then.
+void ChangeDisplayModeAtStep(std::optional<int> modeIndex, std::optional<bool> antialias) {
+    gameSession.CallNowOrAtStep(
+        [modeIndex, antialias] {
+            if (!DisplayModeDriver()) return;
+            ChangeDisplayMode(modeIndex.value_or(renderDevice->modeIndex), antialias.value_or(fsaaEnabled), true, nullptr);
+        },
+        renderDevice->InScene());
+}
+
+}  // namespace
+
 // SetDisplayMode (mode index).
 int ScriptSetDisplayMode(lua_State* L) {
     if (!DisplayModeDriver()) return 0;
-    ChangeDisplayMode(ArgInt(L, "SetDisplayMode", 1), fsaaEnabled, true, nullptr);
+    ChangeDisplayModeAtStep(ArgInt(L, "SetDisplayMode", 1), std::nullopt);
     return 0;
 }
 
-// Fsaa ([flag]): with a number, the current mode again with anti-aliasing on or off; 1 while on.
+// Fsaa ([flag]): with a number, the current mode again with anti-aliasing on or off; 1 while on (a
+// change left for the frame step is not on yet).
 int ScriptFsaa(lua_State* L) {
     if (!DisplayModeDriver()) return 0;
-    if (lua_type(L, 1) == LUA_TNUMBER) ChangeDisplayMode(renderDevice->modeIndex, ArgFlag(L, 1), true, nullptr);
+    if (lua_type(L, 1) == LUA_TNUMBER) ChangeDisplayModeAtStep(std::nullopt, ArgFlag(L, 1));
     return ScriptPushTruth(L, fsaaEnabled);
 }
 
@@ -108,9 +129,19 @@ int ScriptDynamicLights(lua_State* L) {
     return ScriptPushTruth(L, lightManager.softwareLighting == 0);
 }
 
-// GameRender ([present = 1]): one whole frame now.
+// GameRender ([present = 1]): one whole frame now. Refused, and told on the console, inside a held
+// script call (a window's callback: the frame would be drawn inside the location's update, the GUI's
+// input pass or a change of location) and inside the frame's own drawing; the frame that ends this
+// step is drawn anyway.
 int ScriptGameRender(lua_State* L) {
-    FrameRender(ArgFlag(L, 1, true));
+    const bool present = ArgFlag(L, 1, true);
+    if (InHeldScriptCall() || (renderDevice && renderDevice->InScene())) {
+        WarnOnConsole("", nullptr, 0,
+                      "GameRender inside a window's callback or the frame's drawing is refused: the frame is drawn "
+                      "when this step ends");
+        return 0;
+    }
+    FrameRender(present);
     return 0;
 }
 

@@ -1,5 +1,8 @@
 #include "game/bindings/script_game_flow.h"
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -83,11 +86,32 @@ struct SaveReadAhead {
     Chunk* tree = nullptr;
 };
 
+// Which file a save path names and how it was when read: a file written anew (the writer renames a
+// whole new one into place) or changed in place differs in one of these.
+struct SaveFileMark {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    int64_t changed = 0;  // nanoseconds
+    bool operator==(const SaveFileMark&) const = default;
+};
+
+std::optional<SaveFileMark> MarkOfSave(const std::string& path) {
+    std::string host;
+    struct stat info;
+    if (!gameSession.ResolveSavePath(path, host) || ::stat(host.c_str(), &info) != 0) return std::nullopt;
+    return SaveFileMark{info.st_dev, info.st_ino, info.st_size,
+                        static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
 // LoadGame from inside a held script call: the save is read and checked now, so that the answer is
 // the file's, and applied at the frame step as read; the tree in memory, when it came from that file,
-// is applied there as LoadGame applies it. False (refusal set) when the save would be refused.
+// is applied there as LoadGame applies it. A file that changed between is not loaded: what was read
+// is no longer the save the file holds. Every refusal at the step is told on the console as the
+// typed LoadGame's. False (refusal set) when the save would be refused now.
 bool AskLoadAtStep(const std::string& path, bool named, std::string& refusal) {
     auto read = std::make_shared<SaveReadAhead>();
+    const std::optional<SaveFileMark> mark = MarkOfSave(path);
     if (!gameSession.IsSaveInMemory(path)) {
         read->tree = gameSession.ReadSave(path, &refusal);
         if (!read->tree) return false;
@@ -97,15 +121,36 @@ bool AskLoadAtStep(const std::string& path, bool named, std::string& refusal) {
         refusal = "it holds no saved game";
         return false;
     }
-    gameSession.CallScriptAtStep([read, path, named] {
+    gameSession.CallNowOrAtStep([read, path, named, mark] {
         std::string why;
-        if (read->tree) {
-            gameSession.ApplyReadSave(std::exchange(read->tree, nullptr), path);
-        } else if (!gameSession.LoadGame(path, false, &why)) {
-            TellLoadRefused(named ? path.c_str() : nullptr, path, why);
+        bool loaded = false;
+        if (MarkOfSave(path) != mark) {
+            why = "the file changed after LoadGame read it";
+        } else if (read->tree) {
+            loaded = gameSession.ApplyReadSave(std::exchange(read->tree, nullptr), path);
+            if (!loaded) why = "it holds no saved game";
+        } else {
+            loaded = gameSession.LoadGame(path, false, &why);
         }
+        if (!loaded) TellLoadRefused(named ? path.c_str() : nullptr, path, why);
     });
     return true;
+}
+
+// Without a game to save (no location entered, or no hero in it) SaveGame writes nothing, and the
+// console says why.
+bool GameToSave(const char* file) {
+    const char* why = gameSession.WhyNoGameToSave();
+    if (why) TellFileRefused("SaveGame", file, std::string(file ? "is not written: " : "nothing is written: ") + why);
+    return !why;
+}
+
+// SaveGame's write: the named file or the next free name.
+bool WriteScriptSave(const std::optional<std::string>& file, const std::string& name, bool nameIsKey) {
+    const char* path = file ? file->c_str() : nullptr;
+    if (!GameToSave(path)) return false;
+    if (path) return gameSession.SaveGame(path, name.c_str(), nameIsKey);
+    return gameSession.SaveToNextSlot(name.c_str(), nameIsKey);
 }
 
 }  // namespace
@@ -130,24 +175,26 @@ int ScriptEndGame(lua_State* L) {
 }
 
 // SaveGame (display name, [file], [name is key]): 1 or nil. A file name is a string or a number (its
-// text), as every string argument is.
-// Without a game to save (no location entered, or no hero in it) nothing is written, and the console
-// says why.
+// text), as every string argument is. Writing the save rebuilds the stored states of the locations, which a held script call's
+// caller may be reading (a location restored from them hides its hero's windows): inside one the
+// save is written at the frame step, the answer saying only that there was a game to save then.
 int ScriptSaveGame(lua_State* L) {
     const char* name = ArgString(L, "SaveGame", 1);
     const bool nameIsKey = ArgFlag(L, 3);
     const char* file = OptString(L, 2);
-    if (const char* why = gameSession.WhyNoGameToSave()) {
-        TellFileRefused("SaveGame", file, std::string(file ? "is not written: " : "nothing is written: ") + why);
-        return PushSuccess(L, false);
+    const std::optional<std::string> path = file ? std::optional<std::string>(file) : std::nullopt;
+    if (InHeldScriptCall()) {
+        if (!GameToSave(file)) return PushSuccess(L, false);
+        gameSession.CallNowOrAtStep([path, text = std::string(name), nameIsKey] { WriteScriptSave(path, text, nameIsKey); });
+        return PushSuccess(L, true);
     }
-    if (file) return PushSuccess(L, gameSession.SaveGame(file, name, nameIsKey));
-    return PushSuccess(L, gameSession.SaveToNextSlot(name, nameIsKey));
+    return PushSuccess(L, WriteScriptSave(path, name, nameIsKey));
 }
 
 // LoadGame ([file]): the file (a string or a number), or the newest save of the current user; 1 or nil.
 // A save that is not loaded is told on the console, naming it and why: the game goes on. Inside a held
-// script call the save is read and checked at once, for the answer, and applied at the frame step.
+// script call the save is read and checked at once, for the answer, and applied at the frame step as
+// read; refused there (the file changed between), it is told the same way.
 int ScriptLoadGame(lua_State* L) {
     std::string refusal;
     const char* file = OptString(L, 1);

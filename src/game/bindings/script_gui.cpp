@@ -1,6 +1,7 @@
 #include "game/bindings/script_gui.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -279,11 +280,18 @@ int ScriptSetDefCursor(lua_State* L) {
 }
 
 // ClearScene ([description], [frames = 2], [function]): a description outside the data folders is
-// left out.
+// left out. Its frames are drawn at once, or, inside a held script call (they would be drawn inside
+// the location's update, the GUI's input pass or a change of location), at the frame step in the
+// order asked: before a location the same callback loads.
 int ScriptClearScene(lua_State* L) {
     const char* description = OptString(L, 1);
     if (description && !ScriptMayRead("ClearScene", description)) description = nullptr;
-    ShowLoadingScreen(description, OptInt(L, 2, 2), OptString(L, 3), false);
+    const int frames = OptInt(L, 2, 2);
+    const char* function = OptString(L, 3);
+    gameSession.CallNowOrAtStep([text = description ? std::optional<std::string>(description) : std::nullopt, frames,
+                                 drawing = function ? std::optional<std::string>(function) : std::nullopt] {
+        ShowLoadingScreen(text ? text->c_str() : nullptr, frames, drawing ? drawing->c_str() : nullptr, false);
+    });
     return ScriptNoResults();
 }
 

@@ -54,6 +54,7 @@ void GameSession::Init() {
 void GameSession::Shutdown() {
     ReleaseLocations();
     pendingScriptCalls.clear();  // the scripts go with the program
+    heldCallLeftForStep = false;
     FreeSaveTree();
     FreeConfig();
     users.clear();

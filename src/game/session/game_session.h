@@ -70,9 +70,13 @@ public:
     // (TrnMngrFree), the one still updating among them.
     void CallScriptAtStep(std::function<void()> call);
     // A script function's freeing of locations, actors or windows: at once, or inside a held script
-    // call (InHeldScriptCall, platform/lua/script_compat.h) at this frame step, with the calls above
-    // in the order asked; one asked for during the step waits for the next. True when done at once.
-    bool CallNowOrAtStep(std::function<void()> call);
+    // call (InHeldScriptCall, platform/lua/script_compat.h) or a frame its caller knows holds (held:
+    // an open scene) at this frame step, with the calls above in the order asked; one asked for
+    // during the step waits for the next. True when done at once.
+    bool CallNowOrAtStep(std::function<void()> call, bool held = false);
+    // A held script call has left a call for the step that has not run yet: the script functions
+    // that change the game, called inside held calls until then, wait behind it (script_bindings.cpp).
+    bool HeldCallsWait() const;
 
     // The menu's own scene while the GUI is in menu mode (possibly none), else the current location.
     Location* GetLocation() const;
@@ -342,6 +346,7 @@ public:
     uint8_t pendingRequest = 0;   // 1: begin a game at the next frame step
     uint8_t loadLastRequest = 0;
     std::vector<std::function<void()>> pendingScriptCalls;  // in the order asked
+    bool heldCallLeftForStep = false;  // CallNowOrAtStep left a call in the list above
     Chunk* saveTree = nullptr;  // owned; the stored location states (and later the saved game)
     std::string lastSavePath;
     int32_t slideShowEntryMode = 1;  // how the location a slide show leads into is entered at its end

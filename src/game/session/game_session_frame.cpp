@@ -152,20 +152,24 @@ void GameSession::CallScriptAtStep(std::function<void()> call) {
     if (call) pendingScriptCalls.push_back(std::move(call));
 }
 
-bool GameSession::CallNowOrAtStep(std::function<void()> call) {
+bool GameSession::CallNowOrAtStep(std::function<void()> call, bool held) {
     if (!call) return true;
-    if (InHeldScriptCall()) {
+    if (held || InHeldScriptCall()) {
         CallScriptAtStep(std::move(call));
+        heldCallLeftForStep = true;
         return false;
     }
     call();
     return true;
 }
 
+bool GameSession::HeldCallsWait() const { return heldCallLeftForStep && InHeldScriptCall(); }
+
 void GameSession::RunPendingScriptCalls() {
     // Taken first: a call may ask for another, which waits for the next step.
     std::vector<std::function<void()>> calls;
     calls.swap(pendingScriptCalls);
+    heldCallLeftForStep = false;
     for (const std::function<void()>& call : calls) call();
 }
 

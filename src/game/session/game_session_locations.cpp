@@ -458,6 +458,10 @@ void GameSession::RemoveLocationAt(int32_t index) {
         currentLocation = nullptr;
         currentIndex = -1;
         background.clearColour = 0;
+    } else if (location->entered) {
+        // The location a copy or an import was built from, made current while it was built: it goes
+        // as a location left goes (its music, sounds, lights and its hero's windows).
+        location->Leave();
     }
     visited.erase(visited.begin() + index);
     if (currentIndex > index) --currentIndex;
