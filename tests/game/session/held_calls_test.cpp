@@ -105,21 +105,15 @@ TEST_F(HeldCallsTest, ASaveAskedWhileAReloadHidesTheInventoryIsWrittenAtTheStep)
         ASSERT_FALSE(testing::Test::HasFatalFailure());
         ConsoleLine(run, InventoryRuns("SaveGame('designer', 'designer')", false));
         run.Strike("f5", 10);
-        run.Strike("i", 3);
-        GUIWindow* inventory = guiManager.FindVisibleWindow("inventory");
-        ASSERT_NE(inventory, nullptr) << "I showed no inventory";
+        // The hero sets off (a click on the world with the inventory open would go to the inventory),
+        // and the inventory opens while he walks.
         const DynamicObject* before = Hero();
         const Vec3 goal{kStartX - 45.0f, Here()->GroundHeightAt(kStartX - 45.0f, kStartZ), kStartZ};
-        const auto point = run.ScreenPointOf(goal);
-        ASSERT_TRUE(point) << "the place west of the start is off the screen";
-        ASSERT_TRUE(run.FramesUntil(
-            [&] {
-                if (Hero() != before) return true;
-                if (Hero() && (Hero()->actionState & Actor::kActionIdle)) run.Click(point->first, point->second, 1, 1, 1);
-                return false;
-            },
-            600))
-            << "the event did not bring the hero back";
+        ASSERT_TRUE(run.ClickWorld(goal, 1)) << "the place west of the start is off the screen";
+        ASSERT_FALSE(Hero()->actionState & Actor::kActionIdle) << "the click did not set the hero walking";
+        run.Strike("i", 1);
+        ASSERT_NE(guiManager.FindVisibleWindow("inventory"), nullptr) << "I showed no inventory";
+        ASSERT_TRUE(run.FramesUntil([&] { return Hero() != before; }, 300)) << "the event did not bring the hero back";
         run.Frames(10);
         EXPECT_TRUE(InGame() && Named("demo")) << "the game did not go on in the demo";
         EXPECT_LT(std::hypot(Hero()->position.x - kStartX, Hero()->position.z - kStartZ), 20.0f)
