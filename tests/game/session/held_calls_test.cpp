@@ -187,35 +187,40 @@ TEST_F(HeldCallsTest, ALoadWhoseFileChangedBeforeTheStepIsRefusedAndTold) {
     });
 }
 
-// Inside a held callback GameRender is refused and told (it drew a whole frame inside the GUI's input
-// pass); the display mode asked by the script's Render changes at the next step, outside every
-// drawn frame, not inside the open scene.
-TEST_F(HeldCallsTest, RenderingAndModeChangesInsideAHeldFrameWaitOrAreRefused) {
-    RunApart(home_.path / "game render", [](DemoRun& run) {
+// Inside a held callback GameRender is refused and told: it drew a whole frame inside the GUI's input
+// pass.
+TEST_F(HeldCallsTest, GameRenderInsideAHeldCallbackIsRefusedAndTold) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
         BeginAGame(run);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
         ConsoleLine(run, InventoryRuns("GameRender()"));
         run.Strike("i", 3);
         EXPECT_NE(ConsoleText().find("GameRender inside a window's callback"), std::string::npos) << ConsoleText();
     });
+}
+
+// The display mode asked by the script's Render changes at the next step, not inside the open scene:
+// the frame the Render draws ends in the mode it began in (the designer's Render asks right after).
+TEST_F(HeldCallsTest, AModeAskedByTheScriptsRenderChangesAtTheStep) {
     struct Row {
         const char* call;
+        const char* asked;  // what the Render asks of the mode right after
         std::function<bool()> done;
     };
-    const Row rows[] = {{"SetDisplayMode(0)", [] { return renderDevice->modeIndex == 0; }},
-                        {"Fsaa(1)", [] { return fsaaEnabled; }}};
+    const Row rows[] = {{"SetDisplayMode(0)", "GetDisplayMode()", [] { return renderDevice->modeIndex == 0; }},
+                        {"Fsaa(1)", "Fsaa()", [] { return fsaaEnabled; }}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.call);
-        RunApart(home_.path / "mode", [&row](DemoRun& run) {
+        RunApart(home_.path / "run", [&row](DemoRun& run) {
             BeginAGame(run);
             ASSERT_FALSE(testing::Test::HasFatalFailure());
             ASSERT_FALSE(row.done()) << "the mode is already the one asked";
             ConsoleLine(run, std::string("local drawn = Render function Render() Render = drawn if drawn then drawn() end ") +
-                                 row.call + " end");
-            bool insideFrame = false;
-            for (int i = 0; i < 5; ++i)
-                for (const std::string& line : run.FrameTrace()) insideFrame |= line.rfind("mode ", 0) == 0;
-            EXPECT_FALSE(insideFrame) << "the mode changed inside a drawn frame";
+                                 row.call + " inTheFrame = " + row.asked + " end");
+            run.Frames(5);
+            lua_getglobal(scriptState, "inTheFrame");
+            EXPECT_TRUE(lua_isnil(scriptState, -1)) << "the mode changed inside the frame the Render draws";
+            lua_pop(scriptState, 1);
             EXPECT_TRUE(row.done()) << "the mode asked was not set";
         });
     }
