@@ -80,14 +80,31 @@ int ScriptGetDisplayMode(lua_State* L) {
 
 namespace {
 
+// A change of mode this file started is under way.
+bool changingMode = false;
+
+void ChangeMode(std::optional<int> modeIndex, std::optional<bool> antialias) {
+    if (!DisplayModeDriver()) return;
+    ChangeDisplayMode(modeIndex.value_or(renderDevice->modeIndex), antialias.value_or(fsaaEnabled), true, nullptr);
+}
+
 // A change of mode remakes the device's objects and the frame's: inside an open scene (the script's
 // Render) or a held script call it is made at the frame step, in the order asked, where nothing is
-// drawing and nothing holds. What the call leaves out is taken as it is then.
+// drawing and nothing holds. What the call leaves out is taken as it is then. One asked by a script
+// the change itself calls (the loading screen's drawing function) goes to the change, which refuses
+// it and says so: left for the step, it would start the change again at every step.
 void ChangeDisplayModeAtStep(std::optional<int> modeIndex, std::optional<bool> antialias) {
+    if (changingMode) {
+        ChangeMode(modeIndex, antialias);
+        return;
+    }
     gameSession.CallNowOrAtStep(
         [modeIndex, antialias] {
-            if (!DisplayModeDriver()) return;
-            ChangeDisplayMode(modeIndex.value_or(renderDevice->modeIndex), antialias.value_or(fsaaEnabled), true, nullptr);
+            struct Changing {
+                Changing() { changingMode = true; }
+                ~Changing() { changingMode = false; }
+            } changing;
+            ChangeMode(modeIndex, antialias);
         },
         renderDevice->InScene());
 }
