@@ -259,8 +259,13 @@ void DestructibleObject::Die() {
 }
 
 void DestructibleObject::UpdateRemoval() {
-    if (!IsDead() && walker && walker->triangle && walker->triangle->quad && walker->triangle->quad->zone)
+    if (!IsDead() && walker && walker->triangle && walker->triangle->quad && walker->triangle->quad->zone) {
+        // The area's strike may get this object deleted at once: a hologram striking back kills its
+        // owner, whose death removes what he owns.
+        const WeakRef<DestructibleObject> self = this;
         walker->triangle->quad->zone->Apply(this);
+        if (!self) return;
+    }
     const float dt = static_cast<float>(frameTime);
     if (removeDelay != 0.0f) {
         if (delayLeft == 0.0f) return;
