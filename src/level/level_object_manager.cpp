@@ -372,6 +372,21 @@ bool LevelObjectManager::HitTestPlacedModels(const Vec3& from, const Vec3& to) {
     return false;
 }
 
+PickedAreaTriangle& PickedAreaTriangle::operator=(AreaTriangle* triangle) {
+    Area* owner = triangle ? triangle->owner : nullptr;
+    const AreaTriangle* first = owner ? owner->triangles.data : nullptr;
+    const bool held = first && triangle >= first && triangle < first + owner->triangles.count;
+    area = held ? owner : nullptr;
+    index = held ? static_cast<int32_t>(triangle - first) : -1;
+    return *this;
+}
+
+PickedAreaTriangle::operator AreaTriangle*() const {
+    Area* owner = area;
+    if (!owner || index < 0 || index >= owner->triangles.count) return nullptr;
+    return &owner->triangles[index];
+}
+
 void LevelObjectManager::PickAreaObject(float maxSquaredDistance) {
     pickedAreaElement = nullptr;
     pickedAreaObject = nullptr;

@@ -9,7 +9,9 @@
 #include <memory>
 
 #include "foundation/containers/dyn_array.h"
+#include "foundation/containers/weak_ref.h"
 #include "foundation/math/vector.h"
+#include "level/area.h"
 #include "level/sector_tree.h"
 
 class ChunkWriter;
@@ -19,6 +21,19 @@ class Stream;
 struct AreaTriangle;
 struct Chunk;
 struct ProgressBar;
+
+// The triangle of a placed model's walkable area that the last pick found, kept by its area and its
+// place there: it reads null once that area has gone (its model deleted, or the area made anew while
+// the model stays), never as a triangle of freed storage.
+class PickedAreaTriangle {
+public:
+    PickedAreaTriangle& operator=(AreaTriangle* triangle);
+    operator AreaTriangle*() const;
+
+private:
+    WeakRef<Area> area;
+    int32_t index = -1;
+};
 
 class LevelObjectManager {
 public:
@@ -135,7 +150,7 @@ public:
     DynArray<SectorLeaf*> leafTable;  // row-major: row x cellsX + column
     int32_t cellsX = 0, cellsZ = 0;
     LevelObject* pickedAreaObject = nullptr;
-    AreaTriangle* pickedAreaElement = nullptr;
+    PickedAreaTriangle pickedAreaElement;
     Vec3 pickedAreaPoint = {0.0f, 0.0f, 0.0f};
 
 private:

@@ -37,6 +37,8 @@ constexpr float kDropHeight = 50.0f, kDropRadius = 110.0f;
 constexpr float kDelayPassed = -1e-6f;
 // The model tree plays on every sub-model down to this depth.
 constexpr int kAllSubModels = 255;
+// The health bar's inner frame and the part of the life already lost.
+constexpr uint32_t kBarDark = 0x333333u;
 
 }  // namespace
 
@@ -257,8 +259,13 @@ void DestructibleObject::Die() {
 }
 
 void DestructibleObject::UpdateRemoval() {
-    if (!IsDead() && walker && walker->triangle && walker->triangle->quad && walker->triangle->quad->zone)
+    if (!IsDead() && walker && walker->triangle && walker->triangle->quad && walker->triangle->quad->zone) {
+        // The area's strike may get this object deleted at once: a hologram striking back kills its
+        // owner, whose death removes what he owns.
+        const WeakRef<DestructibleObject> self = this;
         walker->triangle->quad->zone->Apply(this);
+        if (!self) return;
+    }
     const float dt = static_cast<float>(frameTime);
     if (removeDelay != 0.0f) {
         if (delayLeft == 0.0f) return;
@@ -315,13 +322,14 @@ void DestructibleObject::DrawHealthBar(uint32_t colour, float opacity) {
     const uint32_t barAlpha = static_cast<uint32_t>(opacity * 255.0f) << 24;
     const uint32_t rgb = colour & 0xFFFFFFu;
     DrawScreenRect({left, top, right, bottom}, frameAlpha | rgb, nullptr, 0.0f);
-    DrawScreenRect({left + 1, top + 1, right - 1, bottom - 1}, frameAlpha | 0x333333u, nullptr, 0.0f);
+    DrawScreenRect({left + 1, top + 1, right - 1, bottom - 1}, frameAlpha | kBarDark, nullptr, 0.0f);
     const int inside = width - 4;
     if (inside <= 0 || height <= 4) return;
     const float part = maxHitPoints > 0.0f ? hitPoints / maxHitPoints : 0.0f;
     const int filled = std::clamp(static_cast<int>(std::lround(part * static_cast<float>(inside))), 0, inside);
     if (filled > 0) DrawScreenRect({left + 2, top + 2, left + 1 + filled, bottom - 2}, barAlpha | rgb, nullptr, 0.0f);
-    if (filled < inside) DrawScreenRect({left + 2 + filled, top + 2, right - 2, bottom - 2}, barAlpha, nullptr, 0.0f);
+    if (filled < inside)
+        DrawScreenRect({left + 2 + filled, top + 2, right - 2, bottom - 2}, barAlpha | kBarDark, nullptr, 0.0f);
 }
 
 // --- Save state ---

@@ -66,7 +66,8 @@ public:
     Vec3& ActorTargetPoint(Vec3& out, const Vec3* reference);
     // The bar under the screen point: the part hitPoints / maxHitPoints in colour.
     void DrawHealthBar(uint32_t colour, float opacity);
-    // The delay, then the fade, then switched off; nothing before the first death.
+    // The hit area under a living object strikes it; then the delay, the fade, and switched off
+    // (nothing before the first death). The strike may delete the object: nothing follows it then.
     void UpdateRemoval();
     // The rule's list at the cursor; kept when it has an item.
     void ReadAttributeRule(ParconCursor& cursor, bool fromDefinition);

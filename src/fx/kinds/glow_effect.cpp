@@ -30,6 +30,9 @@ std::string OneDecimal(float value) {
     return std::string(text, r.ptr);
 }
 
+// A hidden glow's fade: at most 0.6 at once, then down by 10 a second.
+float FadeOutStep(float fade, float step) { return std::max(std::min(fade, 0.6f) - 10.0f * step, 0.0f); }
+
 }  // namespace
 
 GlowEffect::~GlowEffect() { SetTexture(nullptr); }
@@ -84,6 +87,24 @@ void GlowEffect::CopyFrom(const Effect& other) {
     SetTexture(glow->texture);
 }
 
+bool GlowEffect::Update() {
+    // One never started (a part its host starts after the first update) waits for its start.
+    if (!(stateFlags & kEffectFading)) return true;
+    const float step = static_cast<float>(frameTime);
+    for (float& fade : fadeInPass) fade = FadeOutStep(fade, step);
+    return fadeInPass[0] > 0.0f || fadeInPass[1] > 0.0f;
+}
+
+void GlowEffect::Start() {
+    Effect::Start();
+    stateFlags &= static_cast<uint8_t>(~kEffectFading);
+}
+
+void GlowEffect::Stop() {
+    if (stateFlags & kEffectRunning) stateFlags |= kEffectFading;
+    Effect::Stop();
+}
+
 bool GlowEffect::IsVisibleThisFrame() {
     const int p = CurrentPass();
     if (owner && owner->IsVisibleInPass() && renderDevice) {
@@ -129,7 +150,7 @@ void GlowEffect::Render(int, uint32_t colourOverride) {
     const int p = CurrentPass();
     const float step = static_cast<float>(frameTime);
     if (IsOccluded())
-        fadeInPass[p] = std::max(std::min(fadeInPass[p], 0.6f) - 10.0f * step, 0.0f);
+        fadeInPass[p] = FadeOutStep(fadeInPass[p], step);
     else
         fadeInPass[p] = std::min(fadeInPass[p] + 4.0f * step, 1.0f);
     if (fadeInPass[p] == 0.0f || !renderDevice) return;

@@ -19,8 +19,12 @@ public:
     void WriteKeys(FILE* file) override;
     std::unique_ptr<Effect> Clone() const override;
     void CopyFrom(const Effect& other) override;
-    // A glow never finishes by itself; its host removes it.
-    bool Update() override { return true; }
+    // A running glow never finishes by itself. Once stopped it fades out as a hidden one does and
+    // then answers false, so that its host lets it go: a stopped glow shows nothing ever again.
+    bool Update() override;
+    void Start() override;
+    // Marks a glow that ran as fading.
+    void Stop() override;
     void Render(int groupMask, uint32_t colour) override;
     bool IsVisibleThisFrame() override;
     void SetVisibleThisFrame(int8_t visible) override;

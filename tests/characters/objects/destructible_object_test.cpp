@@ -362,7 +362,7 @@ TEST_F(HealthBarTest, TheBarShowsThePartOfHitPointsLeft) {
         {478, 522, 0xCCFF0000u},  // 44 pixels centred on 500
         {479, 521, 0xCC333333u},  // the inner frame
         {480, 496, 0xFFFF0000u},  // 40 % of the 40 pixels inside
-        {496, 520, 0xFF000000u},  // the rest, dark
+        {496, 520, 0xFF333333u},  // the rest in the dark colour, not black
     };
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
@@ -377,6 +377,17 @@ TEST_F(HealthBarTest, TheBarShowsThePartOfHitPointsLeft) {
     barrel.hitPoints = 100.0f;
     barrel.DrawHealthBar(0xFF00FF00u, 0.5f);
     EXPECT_EQ(Draws().size(), 3u);  // full: no dark part
+
+    // Half seen, a quarter left: the lost part keeps the dark colour at the bar's own opacity.
+    nd.backend->trace.clear();
+    barrel.hitPoints = 25.0f;
+    barrel.DrawHealthBar(0xFF00FF00u, 0.5f);
+    ASSERT_EQ(Draws().size(), 4u);
+    const std::vector<SharedVertex> half = Written();
+    ASSERT_EQ(half.size(), 16u + 12u + 16u);
+    const SharedVertex* lost = &half[half.size() - 4];
+    EXPECT_EQ(lost[0].x, 490.0f);  // after the 10 pixels of life
+    EXPECT_EQ(lost[0].colour, 0x7F333333u);
 }
 
 }  // namespace

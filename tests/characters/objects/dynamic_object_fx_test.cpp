@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -328,7 +329,7 @@ TEST_F(ObjectFxTest, RemovingAVisibleObjectLeavesItsTaggedEffectsInTheLevel) {
 
 // Destroyed, the object leaves the effects it placed in the level where they are, on itself and on
 // its bones: the two-second spark plays out; the endless halo, which nothing would end without its
-// object, is stopped and runs out.
+// object, is stopped and runs out. Each leaves the level's list once it shows nothing more.
 TEST_F(ObjectFxTest, ADestroyedObjectLeavesItsLevelEffectsToPlayOut) {
     const std::string followingSpark = Demo("spark.glow", "following_spark.glow", "(dyn (free 1))\n");
     std::vector<WeakRef<EffectInstance>> sparks, halos;
@@ -348,6 +349,15 @@ TEST_F(ObjectFxTest, ADestroyedObjectLeavesItsLevelEffectsToPlayOut) {
         EXPECT_TRUE(sparks[i]->effect->IsRunning()) << "a timed effect plays out";
         EXPECT_FALSE(halos[i]->effect->IsRunning()) << "an endless one is stopped";
     }
+    const ScopedValue<double> frame{frameTime, 0.1};
+    location.effects->UpdateAll();
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "on the object" : "on a bone");
+        EXPECT_FALSE(halos[i]) << "the stopped halo stays in the level's list, showing nothing";
+        EXPECT_TRUE(sparks[i]) << "the spark went before its time";
+    }
+    for (int step = 0; step < 30 && (sparks[0] || sparks[1]); ++step) location.effects->UpdateAll();
+    EXPECT_FALSE(sparks[0] || sparks[1]) << "the spark stays in the level's list after its time";
 }
 
 TEST_F(ObjectFxTest, DrawnEffectsTakeTheObjectsOpacity) {
@@ -637,8 +647,13 @@ TEST_F(ModelEventTest, AWormOffTheScreenStillPutsOnItsHalo) {
         worm.model->owner = &worm;
         worm.queryable = visible ? 1 : 0;
         ASSERT_TRUE(worm.PlayAnimationSimple("idle", 0.0f, -1.0f, 1.0f));
-        for (int i = 0; i < 20; ++i) worm.AnimateOffScreen();
-        EXPECT_EQ(worm.model->carriedFx.count, visible ? 1 : 0);
+        // The cycle's end stops the halo, which then goes: the most it carried at once counts.
+        int32_t carried = 0;
+        for (int i = 0; i < 20; ++i) {
+            worm.AnimateOffScreen();
+            carried = std::max(carried, worm.model->carriedFx.count);
+        }
+        EXPECT_EQ(carried, visible ? 1 : 0);
     }
 }
 

@@ -239,6 +239,28 @@ TEST_F(GlowTest, HiddenWithoutARunningOwnerInALocation) {
     EXPECT_TRUE(glow->Update()) << "a glow never finishes by itself";
 }
 
+// Running, a glow never finishes by itself; stopped, it fades out as a hidden one does and then
+// finishes, so that its host lets it go. One never started waits for its start; one started again
+// runs on.
+TEST_F(GlowTest, AStoppedGlowFadesOutAndThenFinishes) {
+    glow = std::make_unique<GlowEffect>();
+    frameTime = 0.03;
+    EXPECT_TRUE(glow->Update()) << "never started";
+    glow->Stop();
+    EXPECT_TRUE(glow->Update()) << "stopped before any start";
+
+    MakeGlow("(size 10)");
+    EXPECT_EQ(Frame(0.25), 255);
+    EXPECT_TRUE(glow->Update());
+    glow->Stop();
+    frameTime = 0.03;
+    EXPECT_TRUE(glow->Update()) << "still fading out";
+    frameTime = 0.05;
+    EXPECT_FALSE(glow->Update()) << "a stopped glow that shows nothing more answers as running";
+    glow->Start();
+    EXPECT_TRUE(glow->Update()) << "started again";
+}
+
 TEST_F(GlowTest, VisibilityPerPass) {
     MakeGlow("(size 10)");
     Frame(0.25);

@@ -2,7 +2,8 @@
 // clicks, demo_run.h): a hero who knows HOLOGRAM as the first spell of the book casts it with the
 // right button at the ground beside him, waits until the likeness has vanished, saves with F5 and
 // casts it again. Each cast stands a hologram; the vanished one is deleted by its location, and
-// neither the save nor the second cast reaches it.
+// neither the save nor the second cast reaches it. A hologram stood on its caster's own burning
+// trail strikes back at him; when that kills him, his death deletes it in its own step.
 
 #include "game/demo_run.h"
 
@@ -10,13 +11,16 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "characters/actor/actor.h"
 #include "characters/companions/hologram.h"
 #include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
+#include "gui/widgets/gui_image.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/spells/spell.h"
+#include "screens/windows/gui_magic.h"
 #include "support/temp_folder.h"
 #include "world/location/location.h"
 
@@ -45,6 +49,28 @@ bool RightClickBesideTheHero(DemoRun& run) {
     if (!point) return false;
     run.Click(point->first, point->second, 3, 1, 5);
     return true;
+}
+
+Vec3 GroundBesideTheHero(float dx, float dz) {
+    Vec3 at{Hero()->position.x + dx, 0.0f, Hero()->position.z + dz};
+    at.y = Here()->GroundHeightAt(at.x, at.z);
+    return at;
+}
+
+// The magic book opened from the HUD and the spell's icon clicked; false when it did not choose it.
+bool ChooseSpell(DemoRun& run, const std::string& file) {
+    if (!guiManager.FindVisibleWindow("magics")) run.ClickWidget("main", "magic");
+    auto* book = dynamic_cast<GUIMagic*>(guiManager.FindVisibleWindow("magics"));
+    if (!book) return false;
+    for (const auto& group : book->groups)
+        for (Spell* spell : group)
+            if (spell->fileName == file && spell->currentIcon) {
+                const GUIImage& icon = *spell->currentIcon;
+                run.Click(static_cast<int>(icon.screenX + icon.screenMoveX + icon.screenWidth / 2),
+                          static_cast<int>(icon.screenY - icon.screenMoveY - icon.screenHeight / 2), 1, 1, 5);
+                return Hero()->activeSpell == spell;
+            }
+    return false;
 }
 
 class DemoHologramTest : public testing::Test {
@@ -101,6 +127,42 @@ TEST_F(DemoHologramTest, TheHologramCastAgainAfterTheFirstHasVanished) {
         run.Frames(60);  // the cast's mana comes back a little
         ASSERT_TRUE(RightClickBesideTheHero(run)) << "the ground beside the hero is off the screen";
         EXPECT_TRUE(run.FramesUntil([] { return Holograms() == 1; }, 150)) << "the second right click stood no hologram";
+        run.Frames(30);
+    });
+}
+
+// Kesh, low on life, stands his likeness ahead of him and draws his earth crack from his feet to it.
+// The crack burns the likeness each step it stands there; the likeness pays with his mana and
+// strikes back at the crack's caster, Kesh himself, who dies of it. His death deletes the likeness
+// inside its own step on the burning ground, which then reads nothing more of it.
+TEST_F(DemoHologramTest, ALikenessWhoseAnswerOnItsOwnersTrailKillsHimIsReadNoMore) {
+    RunApart(home_.path / "trail", [](DemoRun& run) {
+        run.Frames(5);
+        for (const char* key : {"enter", "h", "f3", "enter"}) run.Strike(key);  // Kesh
+        ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the hero choice";
+        ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000)) << "the intro never ended";
+        Actor* hero = Hero();
+        // A path starts where the hero stands on the walk network: a few steps onto it first.
+        ASSERT_TRUE(run.ClickWorld(GroundBesideTheHero(60.0f, 0.0f)));
+        run.Frames(60);
+
+        ASSERT_TRUE(hero->activeSpell && hero->activeSpell->fileName == "data\\magic\\spell_hologram.spell");
+        hero->SetMana(hero->maxMana);
+        const auto spot = run.ScreenPointOf(GroundBesideTheHero(150.0f, 30.0f));
+        ASSERT_TRUE(spot) << "the ground ahead of the hero is off the screen";
+        run.Click(spot->first, spot->second, 3, 1, 5);
+        ASSERT_TRUE(run.FramesUntil([] { return Holograms() == 1; }, 150)) << "the right click stood no hologram";
+        Vec3 likeness{};
+        for (DynamicObject* object : Here()->dynamicObjects->objects)
+            if (dynamic_cast<Hologram*>(object)) likeness = object->position;
+
+        ASSERT_TRUE(ChooseSpell(run, "data\\magic\\spell_earthcrack.spell")) << "the book did not choose the crack";
+        hero->SetMana(hero->maxMana);
+        hero->SetHitPoints(hero->maxHitPoints * 0.2f);
+        ASSERT_TRUE(run.DragPath(GroundBesideTheHero(30.0f, 0.0f), likeness, [](const std::vector<std::string>&) {}))
+            << "the path's ends are off the screen";
+        ASSERT_TRUE(run.FramesUntil([&] { return hero->IsDead(); }, 300)) << "the likeness's answer did not kill Kesh";
+        EXPECT_EQ(Holograms(), 0) << "the likeness outlived its caster";
         run.Frames(30);
     });
 }

@@ -1,0 +1,104 @@
+// A designer's goblin whose death throes light an endless aura that follows it in the level (an
+// effect event of its die animation naming a halo with free 1), and that lies fallen for two seconds
+// before it goes (removeTime 1 1). The hero fells it by clicks on it (the whole program, headless,
+// demo_run.h). Once the goblin has gone, its aura, stopped since nothing else would ever end it,
+// leaves the location's effect list rather than staying there unseen for the location's life.
+
+#include "game/demo_run.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "characters/actor/actor.h"
+#include "foundation/containers/weak_ref.h"
+#include "fx/core/effect_instance.h"
+#include "fx/core/effect_library.h"
+#include "fx/core/effect_list.h"
+#include "game/designers_data.h"
+#include "gui/manager/gui_manager.h"
+#include "level/dynamic_object_manager.h"
+#include "support/temp_folder.h"
+#include "world/location/location.h"
+
+namespace {
+namespace demo_fallen_aura {
+
+using demo_run::DemoRun;
+using demo_run::Here;
+using demo_run::Hero;
+using demo_run::InGame;
+using demo_run::RunApart;
+using designers_data::DesignersData;
+
+constexpr const char* kAura = "data\\fx\\demo\\aura.glow";  // as the library keys it, lower case
+
+// The living goblin nearest to the hero; null when none.
+Actor* NearestGoblin() {
+    Actor* nearest = nullptr;
+    for (DynamicObject* object : Here()->dynamicObjects->objects) {
+        Actor* actor = AsActor(object);
+        if (!actor || actor->IsDead() || actor->definitionName != "goblin") continue;
+        if (!nearest || Hero()->DistanceTo(actor) < Hero()->DistanceTo(nearest)) nearest = actor;
+    }
+    return nearest;
+}
+
+// The auras in the location's effect list that follow the object.
+std::vector<WeakRef<EffectInstance>> AurasOf(const GameObject* object) {
+    std::vector<WeakRef<EffectInstance>> found;
+    for (const auto& instance : Here()->effects->instances)
+        if (instance->ownerObject == object && instance->libraryEntry && instance->libraryEntry->name == kAura)
+            found.emplace_back(instance.get());
+    return found;
+}
+
+class DemoFallenAuraTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the demo content is made by the build's demo_* targets";
+    }
+    TempFolder home_{"veltor_demo_fallen_aura"};
+    TempFolder root_{"veltor_demo_fallen_aura_root"};
+};
+
+TEST_F(DemoFallenAuraTest, TheEndlessAuraOfAFallenGoblinGoesWithIt) {
+    DesignersData data(root_.path);
+    data.Write("fx/demo/aura.glow", DesignersData::Read("fx/demo/halo.glow") + "(dyn (free 1))\n");
+    data.Replace("models/demo/worm/goblin.mdl", "(animation worm_die.raw [die]\n    (speed 1))",
+                 "(animation worm_die.raw [die]\n    (speed 1)\n    (fx 0.05 data\\fx\\demo\\aura.glow))");
+    data.Replace("actors/goblin.actor", "(hp 60)", "(hp 5)\n(removeTime 1 1)");
+    if (HasFatalFailure()) return;
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        run.BeginQuickGame();
+        ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the hero choice";
+        ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000)) << "the intro never ended";
+        Actor* goblin = NearestGoblin();
+        ASSERT_NE(goblin, nullptr) << "no goblin in the demo";
+        const WeakRef<Actor> kept = goblin;
+
+        // Clicks on the goblin until the hero's blows fell it; the hero is kept on his feet meanwhile.
+        ASSERT_TRUE(run.FramesUntil(
+            [&] {
+                if (!kept || kept->IsDead()) return true;
+                Hero()->SetHitPoints(Hero()->maxHitPoints);
+                if (Hero()->actionState & Actor::kActionIdle) {
+                    const Vec3 over{kept->position.x, kept->position.y + 10.0f, kept->position.z};
+                    if (!run.ClickWorld(over, 1)) Hero()->Attack(kept, false, false);  // off the screen
+                }
+                return false;
+            },
+            1500))
+            << "the goblin was not felled";
+        std::vector<WeakRef<EffectInstance>> auras;
+        ASSERT_TRUE(run.FramesUntil([&] { return kept && !(auras = AurasOf(kept)).empty(); }, 60))
+            << "the goblin's death lit no aura in the level";
+        ASSERT_TRUE(run.FramesUntil([&] { return !kept; }, 150)) << "the fallen goblin never went";
+        EXPECT_TRUE(run.FramesUntil(
+            [&] { return std::none_of(auras.begin(), auras.end(), [](const auto& aura) { return bool(aura); }); }, 30))
+            << "the aura of the goblin that went stays in the level's effect list, unseen";
+    });
+}
+
+}  // namespace demo_fallen_aura
+}  // namespace
