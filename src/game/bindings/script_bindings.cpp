@@ -151,6 +151,7 @@ const GameScriptFunction kGameScriptFunctions[] = {
     {"CamPathSave", ScriptBinding<ScriptCamPathSave>},
     {"CamPathLoad", ScriptBinding<ScriptCamPathLoad>},
     {"TerrainSave", ScriptBinding<ScriptTerrainSave>},
+    {"TerrainSaveMap", ScriptBinding<ScriptTerrainSaveMap>},
     {"TerrainLoad", ScriptBinding<ScriptTerrainLoad>},
     {"TerrainImportHACK", ScriptBinding<ScriptTerrainImportHACK>},
     {"TerrainCopy", ScriptBinding<ScriptTerrainCopy>},
@@ -326,7 +327,7 @@ const GameScriptFunction kGameScriptFunctions[] = {
     {"ModelsSaveMatNames", ScriptBinding<ScriptModelsSaveMatNames>},
     {"GenerateError", ScriptGenerateError},
 };
-static_assert(std::size(kGameScriptFunctions) == 296);
+static_assert(std::size(kGameScriptFunctions) == 297);
 
 }  // namespace
 
