@@ -26,7 +26,7 @@ inline const char* const kGameNames[] = {
     "BrushSmooth", "LoadBridge", "CameraPos", "CameraDir", "CameraVUp", "CameraRx", "CameraRy",
     "CameraPosDir", "CamPathInit", "CamPathAddPoint", "CamPathSelectPoint", "CamPathDelPoint",
     "CamPathChangePoint", "CamPathDistToCurrentPoint", "CamPathCompile", "CamPathDraw", "CamPathStart",
-    "CamPathStop", "CamPathGetPos", "CamPathGetDir", "CamPathSave", "CamPathLoad", "TerrainSave",
+    "CamPathStop", "CamPathGetPos", "CamPathGetDir", "CamPathSave", "CamPathLoad", "TerrainSave", "TerrainSaveMap",
     "TerrainLoad", "TerrainImportHACK", "TerrainCopy", "TrnMngrFree", "_Teleport", "CreateTerrainEffect",
     "Fog", "FogMax", "BkgColor", "TerrainLightColor", "Margin3D", "TerrainLoaded", "TerrainEnableEditor",
     "TerrainEnableUpdate", "TerrainEnableRender", "CameraEnable", "ScaleWidth", "ScaleHeight",

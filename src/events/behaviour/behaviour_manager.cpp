@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <cstring>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/camera/camera.h"
 #include "app/shell/frame_loop.h"
@@ -136,20 +139,40 @@ void BehaviourManager::RunEventById(int32_t id) {
     if (!event || IsDone(event)) return;
     // An event that calls itself by id, or a ring of events that call one another (CallEvent, the
     // start events of MoveTrnObject and PlayModelAnim, an else event), would recurse until the
-    // stack runs out: past kMaxEventCallDepth nested calls the call is not made, and the designer
-    // is told which event it was. Counted for the process, not in the manager, which a called
-    // event's script may free.
+    // stack runs out; one that calls itself twice or more would make 2^depth calls. A chain of
+    // calls (from the first call that no event made) is cut short past kMaxEventCallDepth nested
+    // calls or kMaxEventChainCalls calls in all, and the designer is told the first event refused
+    // in it. Counted for the process, not in the manager, which a called event's script may free.
     static int depth = 0;
-    if (depth >= kMaxEventCallDepth) {
-        if (std::find(loopsReported.begin(), loopsReported.end(), id) == loopsReported.end()) {
-            loopsReported.push_back(id);
-            WarnOnConsole("", nullptr, 0,
-                          "Event %d <%s> was called %d calls deep: it calls itself, or events that call it "
-                          "again; this call and the deeper ones are not made",
-                          id, event->name ? event->name->c_str() : "", kMaxEventCallDepth);
+    static int chainCalls = 0;
+    static bool chainTold = false;
+    // An event is told once in the run, though every location that holds it may call it again.
+    static std::vector<std::pair<int32_t, std::string>> told;
+    if (depth == 0) {
+        chainCalls = 0;
+        chainTold = false;
+    }
+    if (depth >= kMaxEventCallDepth || chainCalls >= kMaxEventChainCalls) {
+        const char* name = event->name ? event->name->c_str() : "";
+        const std::pair<int32_t, std::string> which{id, name};
+        if (!chainTold && std::find(told.begin(), told.end(), which) == told.end()) {
+            told.push_back(which);
+            if (depth >= kMaxEventCallDepth)
+                WarnOnConsole("", nullptr, 0,
+                              "Event %d <%s> was called %d calls deep: it calls itself, or events that call it "
+                              "again; this call and the chain's further ones are not made",
+                              id, name, depth);
+            else
+                WarnOnConsole("", nullptr, 0,
+                              "Event %d <%s> was called after %d calls of one chain: it calls itself, or events "
+                              "that call it again, more than once; this call and the chain's further ones are not "
+                              "made",
+                              id, name, chainCalls);
         }
+        chainTold = true;
         return;
     }
+    ++chainCalls;
     struct Nested {
         Nested() { ++depth; }
         ~Nested() { --depth; }

@@ -33,9 +33,11 @@ public:
     // The player broke the cutscenes off: their break events start, the list empties and the
     // location leaves cutscene mode.
     void BreakCutscenes();
-    // Starts the callable event with that id unless it is done; an unknown id does nothing. A call
-    // nested deeper than kMaxEventCallDepth is refused and reported once per event.
+    // Starts the callable event with that id unless it is done; an unknown id does nothing. In one
+    // chain of calls made by events, a call nested deeper than kMaxEventCallDepth or past
+    // kMaxEventChainCalls calls is refused; the first refused is told, once in the run.
     static constexpr int kMaxEventCallDepth = 64;
+    static constexpr int kMaxEventChainCalls = 1024;
     void RunEventById(int32_t id);
     // Ends what the callable event's actions started under a name; an unknown id does nothing.
     void StopEventById(int32_t id);
@@ -132,8 +134,6 @@ public:
     BehaviourIdentifierTable identifiers;
     // The location's own behaviour lists; their owner is the location (Start and ReadSave set it).
     GlobalBehaviours globalBehaviours;
-    // The events whose calls went too deep, told to the designer once each.
-    std::vector<int32_t> loopsReported;
 
 private:
     bool Blocked() const;

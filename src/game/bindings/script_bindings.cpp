@@ -153,6 +153,7 @@ const GameScriptFunction kGameScriptFunctions[] = {
     {"CamPathSave", ScriptBinding<ScriptCamPathSave>},
     {"CamPathLoad", ScriptBinding<ScriptCamPathLoad>},
     {"TerrainSave", ScriptBinding<ScriptTerrainSave>},
+    {"TerrainSaveMap", ScriptBinding<ScriptTerrainSaveMap>},
     {"TerrainLoad", ScriptBinding<ScriptTerrainLoad>},
     {"TerrainImportHACK", ScriptBinding<ScriptTerrainImportHACK>},
     {"TerrainCopy", ScriptBinding<ScriptTerrainCopy>},
@@ -328,7 +329,7 @@ const GameScriptFunction kGameScriptFunctions[] = {
     {"ModelsSaveMatNames", ScriptBinding<ScriptModelsSaveMatNames>},
     {"GenerateError", ScriptGenerateError},
 };
-static_assert(std::size(kGameScriptFunctions) == 296);
+static_assert(std::size(kGameScriptFunctions) == 297);
 
 // The functions that change the windows, the location, its objects and camera, the display or the
 // saves. Once a held script call has left a call for the frame step (a freeing function, SaveGame,

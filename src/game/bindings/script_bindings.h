@@ -1,5 +1,5 @@
 #pragma once
-// The game's own group of script globals (296 names, registered after the script host's), and the
+// The game's own group of script globals (297 names, registered after the script host's), and the
 // call-outs through which the rest of the program calls script globals the game's scripts define.
 
 #include <string>

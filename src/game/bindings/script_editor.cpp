@@ -105,6 +105,27 @@ int ScriptTerrainSave(lua_State* L) {
     return ScriptNoResults();
 }
 
+// TerrainSaveMap ([pixels per cell], [flags], [first column, first row, last column, last row]): the
+// location's map picture, written beside its file as NAME_map.tga by the next frame: 8 pixels a cell
+// unless given; flags 1 draws the placed models, 2 the ground's colours (3 unless given); with the four
+// numbers only those cells. The picture's path; nothing for a path scripts may not write.
+int ScriptTerrainSaveMap(lua_State* L) {
+    if (!ScriptHasLocation()) return ScriptNoResults();
+    Location* location = gameSession.currentLocation;
+    const std::string path = location->MapImagePath();
+    if (path.empty() || !ScriptMayWrite("TerrainSaveMap", path.c_str())) return ScriptNoResults();
+    int32_t cells[4] = {0, 0, 0, 0};
+    bool rectangle = true;
+    for (int i = 0; i < 4; ++i) {
+        if (IsScriptNumber(L, 3 + i)) cells[i] = OptInt(L, 3 + i, 0);
+        else rectangle = false;
+    }
+    location->RequestMapImage(path, OptInt(L, 1, 0), OptInt(L, 2, Location::kMapImageObjects | Location::kMapImageVertexColours),
+                              rectangle ? cells : nullptr);
+    lua_pushstring(L, path.c_str());
+    return 1;
+}
+
 // CreateNewLocation (name, [width], [height]): loads and enters the location (inside a held script
 // call, at the frame step), the non-zero sizes replacing the file's; a file that cannot be read, or a
 // damaged one, is refused with its message on the console, and the current location stays.

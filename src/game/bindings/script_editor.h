@@ -7,6 +7,7 @@
 struct lua_State;
 
 int ScriptTerrainEnableEditor(lua_State* L);
+int ScriptTerrainSaveMap(lua_State* L);
 int ScriptBrushSize(lua_State* L);
 int ScriptBrushShape(lua_State* L);
 int ScriptBrushSmooth(lua_State* L);

@@ -1,6 +1,7 @@
 #include "magic/kinds/flash_magic.h"
 
 #include <algorithm>
+#include <string>
 
 #include "characters/actor/actor.h"
 #include "characters/ai/ai_controller.h"
@@ -223,15 +224,18 @@ void DamFlashMagic::ReadEffect(ParconCursor& keyList) {
     if (IsKey(kindWord, "FX")) {
         auto holder = std::make_unique<DevFx>();
         holder->LoadDefaultModel();
+        // As every path of a definition: ".\name" lies beside the file, "LOCAL_PATH\name" in the language's.
+        std::string buffer;
         while (keyList.Next())
-            if (const char* path = keyList.CurrentText()) holder->AddEffect(path, true);
+            if (const char* path = keyList.AsPath(&buffer, nullptr)) holder->AddEffect(path, true);
         // The fields' pieces start their own clones.
         holder->startEffects = 0;
         holder->RefreshFlags();
         effect = std::move(holder);
     } else if (IsKey(kindWord, "MODEL")) {
         auto model = std::make_unique<PlacedModel>();
-        if (model->Load(keyList.NextString(true, ""), -1)) effect = std::move(model);
+        std::string buffer;
+        if (model->Load(keyList.NextPath(&buffer, true, ""), -1)) effect = std::move(model);
     }
 }
 

@@ -1,5 +1,6 @@
 // The terrain editor's frame step: input, objects, the box selector and the tool keys.
 #include <cmath>
+#include <string>
 
 #include "app/shell/console.h"
 #include "app/shell/frame_loop.h"
@@ -135,6 +136,11 @@ void Location::UpdateEditor() {
     if (keyboard.IsDown(KeyCtrl)) {
         if (keyboard.WasPressed('o')) ComputeLighting(false);
         else if (keyboard.WasPressed('p')) ComputeLighting(true);
+        else if (keyboard.WasPressed('m')) {
+            // The whole location with its models, drawn by the next frame update beside its file.
+            const std::string path = MapImagePath();
+            if (!path.empty()) RequestMapImage(path, 0, kMapImageObjects | kMapImageVertexColours, nullptr);
+        }
     }
 
     if (selectionBox.active) EditorUpdateBox(input);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "app/camera/camera.h"
@@ -543,6 +544,14 @@ public:
     // x, min z, max x, max z, clipped to the grid) or null for the whole grid. False when nothing was
     // written.
     bool RenderMapImage(const char* name, int pixelsPerCell, int flags, const int32_t* cellRect);
+    // The map picture's path: the location file's with "_map.tga" for its extension; empty when the
+    // location has no file or no terrain.
+    std::string MapImagePath() const;
+    // Asks the next frame update for the map picture at the path (pixels per cell below 1: 8), with
+    // the flags' bits kMapImageObjects and kMapImageVertexColours and, when given, only the cells of
+    // the rectangle (first column, first row, last column, last row). A request not yet carried out
+    // is replaced.
+    void RequestMapImage(const std::string& path, int pixelsPerCell, int flags, const int32_t* cellRect);
     // The terrain brush editor (location_editor*.cpp, location_containers.cpp,
     // location_brush_clipboard.cpp, location_editor_overlay.cpp). UpdateEditor is the editor's frame
     // step, after the cursor pick; nothing unless editMode is on. It reads the input once, handles

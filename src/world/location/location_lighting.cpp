@@ -49,6 +49,8 @@ void Location::SetSunAngleAndUpdate(float degrees) {
 
 void Location::SetLightColour(float r, float g, float b, float factor) {
     SetColour(lightColour, r, g, b);
+    // The light shafts recompute their colour when the stamp moves.
+    ++lightColourStamp;
     if (factor == 0.0f && !ambientFromLight) return;
     if (factor == 0.0f) factor = ambientFactor;
     if (factor >= 0.0f) SetAmbientColour(r * factor, g * factor, b * factor);

@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
+#include "app/shell/console.h"
 #include "app/shell/device_surfaces.h"
 #include "app/shell/editor_host.h"
 #include "app/draw/render_state_string.h"
-#include "foundation/logging/debug_log.h"
 #include "level/level_object_manager.h"
 #include "models/placed/placed_model.h"
 #include "platform/render/direct_draw.h"
@@ -55,15 +58,15 @@ bool Location::RenderMapImage(const char* name, int pixelsPerCell, int flags, co
     }
     // A rectangle beside the grid leaves no patch to take the origin from.
     if (x0 > x1 || z0 > z1) {
-        debugLog->Printf("%s: map cells %d..%d x %d..%d lie outside the %d x %d terrain; no map written\n", name,
-                         cellRect[0], cellRect[2], cellRect[1], cellRect[3], cellsX, cellsZ);
+        WarnOnConsole("", name, 0, "map cells %d..%d x %d..%d lie outside the %d x %d terrain; no map written",
+                      cellRect[0], cellRect[2], cellRect[1], cellRect[3], cellsX, cellsZ);
         return false;
     }
     const int width = TextureSide(x1 - x0 + 1, pixelsPerCell);
     const int height = TextureSide(z1 - z0 + 1, pixelsPerCell);
     DirectDrawSurface7* texture = CreateRenderTargetTexture(width, height, false);
     if (!texture) {
-        debugLog->Printf("%s: no %d x %d render target for the map; no map written\n", name, width, height);
+        WarnOnConsole("", name, 0, "no %d x %d render target for the map; no map written", width, height);
         return false;
     }
 
@@ -132,7 +135,8 @@ bool Location::RenderMapImage(const char* name, int pixelsPerCell, int flags, co
     }
 
     const bool saved = drawing && SaveResizedImage(texture, name, static_cast<float>(width), static_cast<float>(height));
-    if (!saved) debugLog->Printf("%s: the map picture could not be written\n", name);
+    if (!saved) WarnOnConsole("", name, 0, "the map picture could not be written");
+    else if (console) console->Printf("Map picture %s written, %d x %d", name, width, height);
     SetRenderTarget(previous);
     if (previous) previous->Release();
     texture->Release();
@@ -140,4 +144,26 @@ bool Location::RenderMapImage(const char* name, int pixelsPerCell, int flags, co
     d.viewportTransform = savedTransform;
     d.SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, 0);
     return saved;
+}
+
+std::string Location::MapImagePath() const {
+    // Beside the location's file, where loading the location finds it.
+    if (!filePath || !HasTerrain()) return {};
+    std::string path = filePath;
+    const size_t dot = path.find_last_of('.');
+    const size_t slash = path.find_last_of("\\/");
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
+    return path + "_map.tga";
+}
+
+void Location::RequestMapImage(const std::string& path, int pixelsPerCell, int flags, const int32_t* cellRect) {
+    std::free(mapImageRequest);
+    mapImageRequest = static_cast<char*>(std::malloc(path.size() + 1));
+    std::memcpy(mapImageRequest, path.c_str(), path.size() + 1);
+    mapImagePixelsPerCell = static_cast<uint8_t>(std::clamp(pixelsPerCell, 0, 255));
+    mapImageFlags = static_cast<uint8_t>(flags & (kMapImageObjects | kMapImageVertexColours));
+    if (cellRect) {
+        mapImageFlags |= kMapImageRect;
+        std::memcpy(mapImageRect, cellRect, sizeof mapImageRect);
+    }
 }

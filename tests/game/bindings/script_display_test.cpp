@@ -52,7 +52,7 @@ TEST_F(ScriptDisplayTest, AfterStartUpEveryGameNameIsAFunctionAndNoneIsAHostName
     std::set_difference(all.begin(), all.end(), host.begin(), host.end(), std::inserter(added, added.end()));
     EXPECT_EQ(added, std::set<std::string>(std::begin(kGameNames), std::end(kGameNames)));
     EXPECT_TRUE(std::includes(all.begin(), all.end(), host.begin(), host.end()));
-    EXPECT_EQ(all.size(), host.size() + 296);
+    EXPECT_EQ(all.size(), host.size() + 297);
 }
 
 TEST_F(ScriptDisplayTest, DisplayModesAreListedFilteredAndChanged) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "events/fields/damage_fields.h"
 #include "events/fields/electric_fields.h"
@@ -11,6 +13,7 @@
 #include "fx/core/attached_fx.h"
 #include "fx/core/effect.h"
 #include "fx/core/effect_instance.h"
+#include "fx/kinds/glow_effect.h"
 #include "items/item_magic_table.h"
 #include "level/nav_route_fixture.h"
 #include "level/navigation_map.h"
@@ -195,6 +198,33 @@ TEST_F(FlashMagicTest, DamFlashPutsAnElectricFieldWhereNoFieldIs) {
     const Vec3 elsewhere{-200.0f, 0.0f, -200.0f};
     EXPECT_TRUE(kind->Execute(hero, nullptr, &elsewhere));
     EXPECT_EQ(Fields().size(), 2u);
+}
+
+// A designer's damage flash names its effects as any definition names paths: beside the definition
+// (".\name") or in the language's folder ("LOCAL_PATH\name"); each gives the flash's fields their look.
+TEST_F(FlashMagicTest, DamFlashEffectPathsBesideTheDefinitionOrInTheLanguagesFolder) {
+    data.Write("data/magic/spark.glow", "(size 2)\n");
+    data.Write("data/local/fx/ember.glow", "(size 5)\n");
+    const struct {
+        const char* effect;
+        std::vector<float> sizes;  // of the glows read, in order
+    } cases[] = {
+        {"FX .\\spark.glow", {2.0f}},
+        {"FX LOCAL_PATH\\fx\\ember.glow", {5.0f}},
+        {"FX data\\fx\\t\\mark.glow .\\spark.glow LOCAL_PATH\\fx\\ember.glow", {3.0f, 2.0f, 5.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.effect);
+        auto* kind = LoadSpell<DamFlashMagic>(std::string("(type SPELL DAM_FLASH (effect ") + c.effect +
+                                              ") (damageRange 40) (damage 10) (life 4))\n(magic_energy FIRE)\n");
+        ASSERT_NE(kind, nullptr);
+        auto* holder = dynamic_cast<DevFx*>(kind->effect.get());
+        ASSERT_NE(holder, nullptr);
+        std::vector<float> sizes;
+        for (const auto& effect : holder->effects)
+            if (auto* glow = dynamic_cast<GlowEffect*>(effect.get())) sizes.push_back(glow->size);
+        EXPECT_EQ(sizes, c.sizes) << "a glow read nothing of its file";
+    }
 }
 
 class CallMagicTest : public FlashMagicTest {

@@ -11,6 +11,7 @@
 #include "foundation/math/fast_math.h"
 #include "foundation/formats/parcon.h"
 #include "level/level_object_manager.h"
+#include "models/objects/light_shaft.h"
 #include "support/scoped_value.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_vertex.h"
@@ -286,6 +287,43 @@ TEST_F(DayNightLocation, InDeveloperModeTheDayStandsStillUntilAGameRuns) {
         EXPECT_EQ(table().CurrentIndex(), c.gameRuns ? 1 : 0);
         EXPECT_EQ(location.dayTime, c.gameRuns ? kNight : kDay);
     }
+}
+
+// A light shaft made as the editor makes one stands in the location while the time of day changes
+// under it: at night, through a blend back to the day, and when the light is set outright, it takes
+// the location's light colour, where it stayed white.
+TEST_F(DayNightLocation, ALightShaftFollowsTheLightOfTheTimeOfDay) {
+    SetColourFromPacked(table().At(0)->lightColour, 0xFFFFFFFFu);
+    SetColourFromPacked(table().At(1)->lightColour, 0xFF2040A0u);
+    table().SetCurrent(0, true, false, false);
+    LightShaft shaft;
+    shaft.SetDefaults();
+    shaft.SetLocation(&location);
+    auto expectColour = [&shaft](uint32_t rgb, const char* when) {
+        shaft.Animate();
+        for (int shift = 0; shift < 24; shift += 8)
+            EXPECT_NEAR(int(shaft.colour >> shift & 0xFF), int(rgb >> shift & 0xFF), 1) << when << ", bits " << shift;
+    };
+    expectColour(0xFFFFFF, "by day");
+
+    location.updateDayTime = 1;
+    dayClock.phase = 3;
+    location.UpdateDayTime(0.0f, 0.0f);
+    ASSERT_EQ(location.dayTime, kNight);
+    expectColour(0x2040A0, "at night");
+
+    EXPECT_FALSE(table().GoToName("DAY", 2.0f));
+    ASSERT_TRUE(table().IsBlending());
+    frameTime = 0.1;
+    Run(10);  // half-way
+    expectColour(0x90A0D0, "half-way to the day");
+    Run(11);
+    ASSERT_FALSE(table().IsBlending());
+    expectColour(0xFFFFFF, "by day again");
+
+    // The location's light set outright, as its file and the script's TerrainLightColor set it.
+    location.SetLightColour(0.5f, 0.25f, 0.0f, 0.0f);
+    expectColour(0x7F3F00, "under a light set outright");
 }
 
 }  // namespace
