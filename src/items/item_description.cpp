@@ -39,7 +39,8 @@ void AddValueLine(GUIMemo* memo, const char* key, int32_t value, uint32_t colour
 
 GUIImage* Item::ChangeImage(GUIMemo* memo, int change) {
     if (!memo || change == 0) return nullptr;
-    return memo->images.FindOrReport(change > 0 ? "+" : "-", (memo->ownerWindow ? memo->ownerWindow->name + "." : "") + memo->name);
+    const std::string asker = (memo->ownerWindow ? memo->ownerWindow->name + "." : "") + memo->name;
+    return memo->images.FindOrReport(change > 0 ? "+" : "-", asker);
 }
 
 void Item::DescribeAllProperties(GUIMemo* memo, uint32_t flags) {

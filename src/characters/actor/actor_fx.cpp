@@ -121,8 +121,10 @@ void Actor::CreateBladeTrail() {
     ModelNode* node = wieldedWeapon ? wieldedWeapon->model : nullptr;
     if (!node || !node->instance) return;
     CalBone* tip = nullptr;
-    const Weapon* weapon = AsWeapon(wieldedWeapon);  // a blade's trail: only a weapon that strikes wants one
-    CalBone* base = weapon && (weapon->attackFlags & Weapon::kMelee) ? FindBoneOrReport(node, "blade_0", &tip, 1) : node->instance->FindBone("blade_0", &tip, 1);
+    // Only a weapon that strikes wants a blade's trail, and misses its bones.
+    const Weapon* weapon = AsWeapon(wieldedWeapon);
+    CalBone* base = weapon && (weapon->attackFlags & Weapon::kMelee) ? FindBoneOrReport(node, "blade_0", &tip, 1)
+                                                                     : node->instance->FindBone("blade_0", &tip, 1);
     if (!base || !tip) return;
     bladeTrail = std::make_unique<BladeTrail>();
     bladeTrail->node = node;

@@ -32,7 +32,8 @@ bool ReportMissingAnimationEvent(const ModelNode* model, int32_t type, const cha
     const SkeletalModelInstance* instance = SkeletalOf(model);
     if (!instance || !instance->currentAnimation) return false;
     if (instance->CountAnimationEvents(type) > 0) return true;
-    ReportMissing("animation event", eventName, (instance->currentAnimation->name + " of " + ModelFileOf(model)).c_str());
+    const std::string asker = instance->currentAnimation->name + " of " + ModelFileOf(model);
+    ReportMissing("animation event", eventName, asker.c_str());
     return false;
 }
 

@@ -136,7 +136,8 @@ void QuestList::Fill(const DynArray<Quest*>& quests) {
         if (!row) continue;
         const GUIImage* mark = quest->completed ? imgCompl.get() : imgIncompl.get();
         if (memo->innerImage && mark) memo->innerImage->CopyFrom(*mark);
-        if (!memo->innerImage && mark) ReportMissing("widget picture", "label", (name + ".memoTmp").c_str());  // the mark has nowhere to show
+        // Without the template's label image the mark has nowhere to show.
+        if (!memo->innerImage && mark) ReportMissing("widget picture", "label", (name + ".memoTmp").c_str());
         row->quest = quest;
         memo->SetText(RowText(quest->title, quest->name), 0, true);
     }
