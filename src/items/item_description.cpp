@@ -13,6 +13,7 @@
 #include "game/session/game_session.h"
 #include "gui/widgets/gui_image.h"
 #include "gui/widgets/gui_memo.h"
+#include "gui/windows/gui_window.h"
 #include "items/item.h"
 #include "items/item_generator.h"
 #include "screens/repair_cost.h"
@@ -38,7 +39,8 @@ void AddValueLine(GUIMemo* memo, const char* key, int32_t value, uint32_t colour
 
 GUIImage* Item::ChangeImage(GUIMemo* memo, int change) {
     if (!memo || change == 0) return nullptr;
-    return memo->images.Find(change > 0 ? "+" : "-");
+    const std::string asker = (memo->ownerWindow ? memo->ownerWindow->name + "." : "") + memo->name;
+    return memo->images.FindOrReport(change > 0 ? "+" : "-", asker);
 }
 
 void Item::DescribeAllProperties(GUIMemo* memo, uint32_t flags) {

@@ -17,6 +17,7 @@
 #include "level/dynamic_object_manager.h"
 #include "magic/missiles/missile.h"
 #include "magic/spells/spell.h"
+#include "models/nodes/model_lookups.h"
 #include "models/nodes/model_node.h"
 #include "models/skeletal/skeletal_model_instance.h"
 
@@ -247,6 +248,7 @@ void Weapon::GetFirePoint(Vec3& out) {
     }
     Actor* holder = AsActor(owner);
     if (!fireBone || !model || !holder) {
+        if (!fireBone) FindBoneOrReport(model, "fire_0");  // neither the named fire bone nor this one
         out = holder ? holder->AimPoint() : owner->position;
         return;
     }

@@ -24,6 +24,7 @@
 #include "level/navigation_map.h"
 #include "magic/kinds/mana_shield_magic.h"
 #include "magic/spells/spell.h"
+#include "models/nodes/model_lookups.h"
 #include "models/nodes/model_node.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "world/location/location.h"
@@ -35,7 +36,7 @@ std::vector<std::unique_ptr<FxAttachment>> stunEffects;
 
 CalBone* BoneOf(ModelNode* model, const std::string& name) {
     if (name.empty() || !model || !model->instance) return nullptr;
-    return model->instance->FindBone(name.c_str());
+    return FindBoneOrReport(model, name.c_str());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "characters/actor/actor.h"
 #include "foundation/math/random.h"
+#include "models/nodes/model_lookups.h"
 #include "models/nodes/model_node.h"
 #include "models/skeletal/animation_index.h"
 #include "models/skeletal/model_animation.h"
@@ -112,6 +113,7 @@ bool Actor::PlayWalkAnimation(bool start) {
                                                 : moveSpeed * backFactor * speedFactor;
         }
         if (PlayAction("walk-back", 0.15f, -1.0f, speed, kOwnTag, kOwnTag)) return true;
+        ReportMissingAnimation(model, "walk-back");  // a forward walk stands in
     }
     const bool running = (actionState & kActionRunning) != 0;
     float speed = speedFactor;
@@ -127,7 +129,12 @@ bool Actor::PlayWalkAnimation(bool start) {
         if (PlayAction(name, 0.15f, 1.0f, speed, kOwnTag, kOwnTag)) return true;
     }
     const char* name = running ? OwnOr(animationNames[kNameRun], "run") : OwnOr(animationNames[kNameWalk], "walk");
-    return PlayAction(name, 0.15f, -1.0f, speed, kOwnTag, kOwnTag);
+    if (!PlayAction(name, 0.15f, -1.0f, speed, kOwnTag, kOwnTag)) {
+        ReportMissingAnimation(model, name);
+        return false;
+    }
+    ReportMissingAnimationEvent(model, kEventStep, "step");
+    return true;
 }
 
 void Actor::Replay(float blend) {

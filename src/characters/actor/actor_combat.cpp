@@ -22,6 +22,7 @@
 #include "magic/missiles/missile.h"
 #include "magic/skills/skill.h"
 #include "magic/spells/spell.h"
+#include "models/nodes/model_lookups.h"
 #include "models/nodes/model_node.h"
 #include "models/skeletal/model_animation.h"
 #include "models/skeletal/skeletal_model_instance.h"
@@ -298,6 +299,7 @@ void Actor::StartAttack(DynamicObject* target, bool noDamage, bool quiet) {
         });
     const float blend = ranged ? 0.0f : 0.1f;
     bool playedAttack = false;
+    if (whirl) ReportMissingAnimation(model, "swirl");  // an attack stands in
     if (whirl && PlayAction("swirl", blend, 1.0f, speed, kOwnTag, kOwnTag)) {
         attackFlags |= kAttackWhirl;
     } else if (PlayAction("attack", blend, 1.0f, speed, kOwnTag, kOwnTag)) {
@@ -627,7 +629,11 @@ void Actor::FireShot(const WeaponShots* shotEffects, const Vec3& from, const Vec
 bool Actor::Reload(bool whenNotFull) {
     Weapon* weapon = AsWeapon(wieldedWeapon);
     if (!weapon || !(whenNotFull ? weapon->CanReload() : weapon->IsEmpty())) return false;
-    if (!PlayAction("reload", 0.2f, 1.0f, 1.0f, kOwnTag, kOwnTag)) return false;
+    if (!PlayAction("reload", 0.2f, 1.0f, 1.0f, kOwnTag, kOwnTag)) {
+        ReportMissingAnimation(model, "reload");
+        return false;
+    }
+    ReportMissingAnimationEvent(model, kEventReload, "reload");
     SetActionState((actionState & kActionScripted) ? 0 : kActionReloading);
     return true;
 }

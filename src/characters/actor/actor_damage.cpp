@@ -19,6 +19,7 @@
 #include "items/item.h"
 #include "level/path_buffer.h"
 #include "magic/skills/skill.h"
+#include "models/nodes/model_lookups.h"
 #include "models/nodes/model_node.h"
 #include "models/skeletal/model_animation.h"
 #include "world/location/location.h"
@@ -369,7 +370,7 @@ bool Actor::OnHit(float amount, const Vec3& from, uint32_t /*kindBits*/, int32_t
             }
         }
         if ((actionState & kIdleStates) && now - hitReactionTimes[0] > 1.0f && amount > 0.25f * maxHitPoints) {
-            PlayAction("hit", 0.2f, 1.0f, 1.0f, kOwnTag, kOwnTag);
+            if (!PlayAction("hit", 0.2f, 1.0f, 1.0f, kOwnTag, kOwnTag)) ReportMissingAnimation(model, "hit");
             hitReactionTimes[0] = hitReactionTimes[1] = hitReactionTimes[2] = now;
             return true;
         }
@@ -393,6 +394,7 @@ bool Actor::Recoil(const Vec3& from, float distance, int32_t kind) {
         if (path && path->count > 0) {
             SetActionState(kStateRecoiling);
             ThrowArc(path->points[path->count - 1].Point(), 50.0f, 500.0f);
+            ReportMissingAnimation(model, "recoil-up");  // the flight's own motion, though a recoil stands in
             if (animationBits & kHasRecoilUp)
                 PlayAnimationSimple("recoil-up", 0.06f, -1.0f, 1.0f);
             else if (animationBits & kHasRecoil)
@@ -404,6 +406,7 @@ bool Actor::Recoil(const Vec3& from, float distance, int32_t kind) {
     if (!WalkAwayFrom(from, length, 0.15f * length, 1, 1)) return false;
     const char* first = kind == 0 ? "recoil" : "recoil-down";
     const char* second = kind == 0 ? "recoil-up" : "recoil";
+    if (animationBits & kHasRecoil) ReportMissingAnimation(model, first);
     if (animationBits & kHasRecoil)
         PlayAnimationSimple(first, 0.06f, -1.0f, 1.0f);
     else if (animationBits & kHasRecoilUp)
@@ -418,6 +421,7 @@ void Actor::PlayHitEvents(bool skipSounds) {
     // An event's strike may get this actor deleted at once, and with it its model and the animation
     // whose events are walked: the walk stops then, and finds the animation again after each event.
     const WeakRef<Actor> self = this;
+    ReportMissingAnimation(model, "hit");
     for (size_t i = 0; self && model; ++i) {
         const ModelAnimation* animation = model->FindAnimation("hit", 0, 0, -1, -1);
         if (!animation || i >= animation->events.size()) return;
@@ -449,7 +453,7 @@ bool Actor::EndFlight() {
     if (actionState & kStateRecoiling) {
         FaceWantedHeading();
         PlaceAt(nullptr, nullptr, position);
-        PlayAnimationSimple("recoil-collapse", 0.0f, 1.0f, 1.0f);
+        if (!PlayAnimationSimple("recoil-collapse", 0.0f, 1.0f, 1.0f)) ReportMissingAnimation(model, "recoil-collapse");
         SetActionState(kStateRecoiling);
         return true;
     }

@@ -19,6 +19,7 @@
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/spells/spell.h"
+#include "models/nodes/model_lookups.h"
 #include "models/nodes/model_node.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "world/sky/time_of_day.h"
@@ -68,7 +69,7 @@ bool Actor::ReadDefinition(ParconCursor& cursor) {
     const std::string_view name(key);
     auto bone = [this](const char* boneName, std::string& nameOut) -> CalBone* {
         nameOut = boneName ? boneName : "";
-        return !nameOut.empty() && model && model->instance ? model->instance->FindBone(nameOut.c_str()) : nullptr;
+        return !nameOut.empty() && model && model->instance ? FindBoneOrReport(model, nameOut.c_str()) : nullptr;
     };
     if (name == "hp") {
         // Below 0 has no meaning and would leave the actor's hit points above its maximum.
@@ -207,6 +208,7 @@ void Actor::OnDefinitionLoaded() {
                            {"lurk", kHasLurk},     {"recoil", kHasRecoil},      {"recoil-up", kHasRecoilUp}};
         for (const auto& animation : kAnimations)
             if (model->FindAnimation(animation.name, 0, 0, -1, -1)) animationBits |= animation.bit;
+        if (canRecoil && !(animationBits & (kHasRecoil | kHasRecoilUp))) ReportMissingAnimation(model, "recoil");
         if (!(animationBits & (kHasRecoil | kHasRecoilUp))) canRecoil = 0;
     }
     if (actorType == 0) {

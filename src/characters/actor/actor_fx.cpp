@@ -17,6 +17,7 @@
 #include "items/item.h"
 #include "items/weapon.h"
 #include "magic/missiles/streak_effect.h"
+#include "models/nodes/model_lookups.h"
 #include "models/nodes/model_node.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "world/location/location.h"
@@ -120,7 +121,10 @@ void Actor::CreateBladeTrail() {
     ModelNode* node = wieldedWeapon ? wieldedWeapon->model : nullptr;
     if (!node || !node->instance) return;
     CalBone* tip = nullptr;
-    CalBone* base = node->instance->FindBone("blade_0", &tip, 1);
+    // Only a weapon that strikes wants a blade's trail, and misses its bones.
+    const Weapon* weapon = AsWeapon(wieldedWeapon);
+    CalBone* base = weapon && (weapon->attackFlags & Weapon::kMelee) ? FindBoneOrReport(node, "blade_0", &tip, 1)
+                                                                     : node->instance->FindBone("blade_0", &tip, 1);
     if (!base || !tip) return;
     bladeTrail = std::make_unique<BladeTrail>();
     bladeTrail->node = node;

@@ -15,6 +15,7 @@
 #include "items/item.h"
 #include "items/item_types.h"
 #include "level/dynamic_object_manager.h"
+#include "models/nodes/model_lookups.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "models/nodes/model_node.h"
 #include "screens/widgets/gui_dynamic.h"
@@ -27,7 +28,7 @@ constexpr float kTakeDropRadius = 110.0f;
 
 CalBone* BoneOfModel(ModelNode* model, const std::string& name) {
     if (name.empty() || !model || !model->instance) return nullptr;
-    return model->instance->FindBone(name.c_str());
+    return FindBoneOrReport(model, name.c_str());
 }
 
 bool Clash(const Item* a, const Item* b) { return (ItemTypeGroup(a->typeMask) & ItemTypeGroup(b->typeMask)) != 0; }
@@ -410,12 +411,12 @@ CatchSet* Actor::AttachItemModel(Item* item) {
     // only where the catch set names a bone; the named parts hang at their entries' bones either way
     // (armour whose pads hang at bones of their own names none).
     if (item->model && item->model->instance && catchSet->bone)
-        model->AttachChild(item->model, catchSet->bone, item->model->instance->FindBone("chuck_0"),
+        model->AttachChild(item->model, catchSet->bone, FindBoneOrReport(item->model, "chuck_0"),
                            item->model->mirror != 0);
     for (const auto& sub : item->subModels) {
         const CatchEntry* entry = sub->node && sub->node->instance ? catchSet->Find(sub->name.c_str()) : nullptr;
         if (entry && entry->bone)
-            model->AttachChild(sub->node, entry->bone, sub->node->instance->FindBone("chuck_0"), sub->node->mirror != 0);
+            model->AttachChild(sub->node, entry->bone, FindBoneOrReport(sub->node, "chuck_0"), sub->node->mirror != 0);
     }
     return catchSet;
 }

@@ -11,6 +11,7 @@
 #include "items/magic_item_stacks.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/spells/spell.h"
+#include "models/nodes/model_lookups.h"
 #include "world/location/location.h"
 
 namespace {
@@ -56,6 +57,7 @@ bool Actor::UseDemonItem(Item* item) {
     item->ReleaseGuiObject();
     DiscardUsedItem(item);
     if (PlayAction("new-demon", 0.2f, 1.0f, 1.0f, kOwnTag, kOwnTag)) SetActionState(kStateBecomingDemon);
+    else ReportMissingAnimation(model, "new-demon");
     if (location && location->hero == this) location->ShowTimedText("msg.newDemon", true, false, 0.0f);
     return true;
 }

@@ -11,6 +11,7 @@
 #include "characters/ai/ai_controller.h"
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/notes_manager.h"
+#include "foundation/logging/missing_lookup.h"
 #include "fx/core/effect_list.h"
 #include "game/session/game_config.h"
 #include "gui/manager/gui_manager.h"
@@ -73,6 +74,8 @@ void Actor::Stun(float seconds) {
     if (!effects.empty())
         DynamicObject::StartFxList(effects, "STUN", 0, nullptr, nullptr, 0, static_cast<int32_t>(seconds),
                                    headBoneName.empty() ? nullptr : headBoneName.c_str(), nullptr);
+    else
+        ReportMissing("effect list", "stunFx", "a stun");
     aiController->offTime = seconds;
 }
 
@@ -186,6 +189,7 @@ void Actor::SayText(const char* text) {
 int32_t Actor::PlayVoice(const char* name) {
     if (!name || !*name) return 0;
     const char* folder = HeadSpeaksDir();
+    if (!folder) ReportMissing("voice", name, "a line spoken without headSpeaksDir");
     std::string file = folder ? folder : "";
     file += '\\';
     file += name;

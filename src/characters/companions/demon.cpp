@@ -17,6 +17,7 @@
 #include "foundation/formats/chunk_writer.h"
 #include "foundation/formats/saved_values.h"
 #include "foundation/formats/parcon.h"
+#include "models/nodes/model_lookups.h"
 #include "models/nodes/model_node.h"
 
 namespace {
@@ -90,7 +91,7 @@ bool Demon::Appear(const Vec3& from, const Vec3& to, DynamicObject* /*target*/, 
         const float x = to.x - from.x, y = to.y - from.y, z = to.z - from.z;
         flight->maxDistance = std::sqrt(x * x + y * y + z * z);
     }
-    PlayAnimation("fly", 0.1f, -1.0f, 1.0f, 0, 0, -1, -1, false);
+    if (!PlayAnimation("fly", 0.1f, -1.0f, 1.0f, 0, 0, -1, -1, false)) ReportMissingAnimation(model, "fly");
     SetActionState(kActionDemonFlight);
     StartDemonFx(*this, fxFly);
     remainingLife = lifeFactor * demonLifeTime;

@@ -25,6 +25,7 @@
 #include "level/navigation_zone.h"
 #include "magic/skills/skill.h"
 #include "magic/skills/skill_logic.h"
+#include "models/nodes/model_lookups.h"
 #include "models/nodes/model_node.h"
 #include "platform/render/render_device.h"
 #include "world/location/location.h"
@@ -211,7 +212,7 @@ float DestructibleObject::TakeDamage(float amount, const Vec3& from, DynamicObje
 
 bool DestructibleObject::OnHit(float /*amount*/, const Vec3& /*from*/, uint32_t /*kindBits*/, int32_t /*recoilStrength*/,
                                int32_t /*recoilKind*/) {
-    PlayAnimationSimple("hit", 0.2f, 1.0f, 1.0f);
+    if (!PlayAnimationSimple("hit", 0.2f, 1.0f, 1.0f)) ReportMissingAnimation(model, "hit");
     return true;
 }
 
@@ -226,7 +227,7 @@ bool DestructibleObject::DropItem(Item* item) {
 }
 
 void DestructibleObject::Die() {
-    PlayAnimationSimple("die", 0.2f, 1.0f, 1.0f);
+    if (!PlayAnimationSimple("die", 0.2f, 1.0f, 1.0f)) ReportMissingAnimation(model, "die");
     fadeLeft = fadeTime;
     delayLeft = removeDelay;
     actionState = kStateDead;

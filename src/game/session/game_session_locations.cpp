@@ -20,6 +20,7 @@
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/logging/exception.h"
+#include "foundation/logging/missing_lookup.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/system/mouse.h"
 #include "foundation/files/pak_stream.h"
@@ -593,6 +594,7 @@ void GameSession::SetBackLink(const char* name, const Vec3* position, const Vec3
 
 void GameSession::SpawnPortalEffects(const Vec3& point) {
     if (!currentLocation || !currentLocation->effects) return;
+    if (portalEffects.empty()) ReportMissing("effect list", "portalFx", "the portal");
     for (EffectLibraryEntry* entry : portalEffects) {
         if (!entry) continue;
         std::unique_ptr<EffectInstance> effect = entry->Instantiate();

@@ -2,6 +2,7 @@
 // identify, reserve, drag) and the widget held under the pointer.
 #include <vector>
 
+#include "foundation/logging/missing_lookup.h"
 #include "gui/widgets/gui_image.h"
 #include "gui/widgets/gui_image_list.h"
 #include "gui/manager/gui_manager.h"
@@ -10,6 +11,7 @@
 void GUIManager::SetCursor(const char* name, int alpha) {
     cursor = name ? name : "";
     if (name) cursorWindow.images.SetAlpha(name, alpha, 0.0f, false);
+    if (name && *name && !cursorWindow.images.Find(name)) ReportMissing("cursor", name, "the pointer");
 }
 
 void GUIManager::HideCursorImage(const char* name) {

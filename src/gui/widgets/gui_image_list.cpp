@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "foundation/containers/binary_search.h"
+#include "foundation/logging/missing_lookup.h"
 #include "gui/widgets/gui_image.h"
 
 namespace {
@@ -44,6 +45,12 @@ GUIImage* GUIImageList::Find(const char* name) const {
     int32_t index = 0;
     if (!BinarySearch(images.data, images.count, NameKey(name), CompareImageName, &index)) return nullptr;
     return images[index];
+}
+
+GUIImage* GUIImageList::FindOrReport(const char* name, const std::string& asker) const {
+    GUIImage* image = Find(name);
+    if (!image && name && *name) ReportMissing("widget picture", name, asker.c_str());
+    return image;
 }
 
 void GUIImageList::Clear() {

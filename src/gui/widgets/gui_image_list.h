@@ -4,6 +4,7 @@
 // operation that takes a name acts on the picture of that name, or on every picture for null.
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/containers/dyn_array.h"
 
@@ -25,6 +26,9 @@ public:
     GUIImage* AddBaseImage(ParconCursor& cursor, GUIWindow* window);
     // Null when no picture has the name; a null name is found as the empty one.
     GUIImage* Find(const char* name) const;
+    // Find for a picture a feature asks for by name: a miss is reported as a missing widget
+    // picture, asked by the widget or window the caller names.
+    GUIImage* FindOrReport(const char* name, const std::string& asker) const;
     void Clear();
     // Clears, then appends a copy of every picture of other.
     void CopyFrom(const GUIImageList& other);

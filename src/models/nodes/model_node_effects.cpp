@@ -8,7 +8,9 @@
 #include "models/effects/model_effect_instance.h"
 #include "models/effects/model_effect_library.h"
 #include "models/nodes/model_layer_list.h"
+#include "models/nodes/model_lookups.h"
 #include "models/nodes/model_node.h"
+#include "foundation/logging/missing_lookup.h"
 
 namespace {
 
@@ -33,7 +35,11 @@ ModelEffectInstance* ModelNode::AddModelEffect(const char* name, float time) {
         return AddModelEffectDefinition(modelEffects[at]->definition, time, false);
     }
     ModelEffectDefinition* definition = modelEffectLibrary.Find(name);
-    return definition ? AddModelEffectDefinition(definition, time, false) : nullptr;
+    if (!definition) {
+        if (*name) ReportMissing("model effect", name, ModelFileOf(this));
+        return nullptr;
+    }
+    return AddModelEffectDefinition(definition, time, false);
 }
 
 ModelEffectInstance* ModelNode::AddModelEffectDefinition(ModelEffectDefinition* definition, float time,

@@ -9,6 +9,7 @@
 #include "app/textures/texture_library.h"
 #include "characters/actor/actor.h"
 #include "events/active_box.h"
+#include "foundation/logging/missing_lookup.h"
 #include "foundation/text/checked_format.h"
 #include "foundation/text/localisation.h"
 #include "foundation/formats/parcon.h"
@@ -133,6 +134,8 @@ void GUIHelperFace::Render() {
     const std::string faceName = mate->CopyRawName();
     if (const Texture* texture = faceName.empty() ? nullptr : textureLibrary.Find(faceName.c_str()))
         face->DrawWithTexture(texture, kHelperWhite, nullptr);
+    else if (!faceName.empty())
+        ReportMissing("face", faceName, "the HUD's helper face");
 }
 
 // --- Portal button ---

@@ -124,7 +124,10 @@ std::string GUIButtonEx::StateImageName() const {
 void GUIButtonEx::UpdateImage() {
     if (!autoImages) return;
     // The state's picture shows and every other one is hidden: all of them when the state has none.
-    images.SetAlpha(StateImageName().c_str(), 255, 0.0f, true);
+    const std::string picture = StateImageName();
+    // A sound button's playing pictures are asked for by their composed names.
+    if (!imageSuffix.empty()) images.FindOrReport(picture.c_str(), (ownerWindow ? ownerWindow->name + "." : "") + name);
+    images.SetAlpha(picture.c_str(), 255, 0.0f, true);
 }
 
 void GUIButtonEx::SetImageSuffix(const char* suffix, bool update) {

@@ -140,7 +140,7 @@ void GUIDynamic::Render() {
     float dx = 0.0f, dy = 0.0f;
     if (MirrorOffset(dx, dy)) DrawImages(dx, dy, kMirrorAlpha);
     if (!item || !item->reserved || !ownerWindow) return;
-    GUIImage* reserve = ownerWindow->images.Find("reserve");
+    GUIImage* reserve = ownerWindow->images.FindOrReport("reserve", ownerWindow->name);
     if (!reserve) return;
     reserve->alpha = 255;
     reserve->DrawAt(screenX + (screenWidth - reserve->screenWidth) / 2.0f, screenY,

@@ -8,6 +8,7 @@
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/notes_manager.h"
 #include "events/dialogue/quest_log.h"
+#include "foundation/logging/missing_lookup.h"
 #include "foundation/text/checked_format.h"
 #include "foundation/files/file_names.h"
 #include "foundation/text/localisation.h"
@@ -135,6 +136,8 @@ void QuestList::Fill(const DynArray<Quest*>& quests) {
         if (!row) continue;
         const GUIImage* mark = quest->completed ? imgCompl.get() : imgIncompl.get();
         if (memo->innerImage && mark) memo->innerImage->CopyFrom(*mark);
+        // Without the template's label image the mark has nowhere to show.
+        if (!memo->innerImage && mark) ReportMissing("widget picture", "label", (name + ".memoTmp").c_str());
         row->quest = quest;
         memo->SetText(RowText(quest->title, quest->name), 0, true);
     }

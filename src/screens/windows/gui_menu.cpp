@@ -10,6 +10,7 @@
 #include "foundation/logging/debug_log.h"
 #include "foundation/logging/exception.h"
 #include "foundation/formats/parcon.h"
+#include "foundation/logging/missing_lookup.h"
 #include "game/session/game_session.h"
 #include "gui/widgets/gui_button.h"
 #include "gui/manager/gui_manager.h"
@@ -230,7 +231,10 @@ MenuPage* GUIMenu::FindPage(const char* page) const {
 bool GUIMenu::ShowPage(const char* page) {
     Hide();
     MenuPage* found = FindPage(page);
-    if (!found) return false;
+    if (!found) {
+        if (page && *page) ReportMissing("menu page", page, name.c_str());
+        return false;
+    }
     savedLocation = gameSession.currentLocation;
     history.Clear();
     return OpenPage(found, false, 0, nullptr);
@@ -256,6 +260,7 @@ void GUIMenu::Close() {
 
 bool GUIMenu::OpenPageByName(const char* page, bool replace, uint8_t valueKind, const void* value) {
     MenuPage* found = FindPage(page);
+    if (!found && page && *page) ReportMissing("menu page", page, name.c_str());
     return found && OpenPage(found, replace, valueKind, value);
 }
 

@@ -19,6 +19,7 @@
 #include "magic/spells/magic_effect.h"
 #include "magic/spells/spell.h"
 #include "screens/widgets/gui_dynamic.h"
+#include "support/missing_lookups.h"
 #include "world/location/location.h"
 
 namespace {
@@ -161,10 +162,18 @@ TEST_F(GuiDragTest, CursorPicturesShowOneAtATimeAndUnknownNamesChangeNothing) {
         GUIImageList& images = guiManager.cursorWindow.images;
         return std::to_string(images.Find("drag")->alpha) + " " + std::to_string(images.Find("repair")->alpha);
     };
+    ClearMissingLookups();
     guiManager.SetCursor("repair", 200);
     EXPECT_EQ(alphas(), "0 200");
     guiManager.SetCursor("select", 255);  // no such picture
     EXPECT_EQ(alphas(), "0 200");
+    guiManager.SetCursor("select", 255);
+    const auto misses = MissingLookups();  // the unknown picture is reported once and counted
+    ASSERT_EQ(misses.size(), 1u);
+    EXPECT_EQ(MissingLookupLine(misses[0].kind.c_str(), misses[0].what.c_str(), misses[0].asker.c_str()),
+              "missing cursor \"select\", asked by the pointer");
+    EXPECT_EQ(misses[0].count, 2);
+    ClearMissingLookups();
     guiManager.HideCursorImage("select");
     EXPECT_EQ(alphas(), "0 200");
     guiManager.HideCursorImage("drag");  // any known name hides them all

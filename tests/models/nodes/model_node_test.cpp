@@ -21,8 +21,12 @@
 #include "models/effects/model_effect_instance.h"
 #include "models/effects/model_effect_library.h"
 #include "models/nodes/model_layer_list.h"
+#include "models/nodes/model_lookups.h"
 #include "models/nodes/model_node.h"
+#include "models/skeletal/model_animation.h"
+#include "models/skeletal/skeletal_model_instance.h"
 #include "models/skeletal_scene.h"
+#include "support/missing_lookups.h"
 #include "support/stub_game_object.h"
 #include "support/scoped_value.h"
 #include "world/location/location.h"
@@ -534,6 +538,58 @@ TEST_F(ModelNodeTest, RemovingRefreshingAlphaAndHiding) {
     node->RefreshLayers(ModelEffectDefinition::kRemoveOnDie);
     ASSERT_EQ(node->modelEffects.count, 1) << "only the matching layer, once";
     EXPECT_EQ(node->modelEffects[0]->definition, glow);
+}
+
+// What a feature asks of a model by name and the model lacks is reported once, asked by the model's
+// file, and counted on every later ask; what the model has is not.
+TEST_F(ModelNodeTest, WhatAFeatureAsksOfTheModelByNameAndFindsNotIsReportedOnce) {
+    ModelNode* worm = Worm();
+    ModelNode* club = Club();
+    ClearMissingLookups();
+    const std::string wormFile = ModelFileOf(worm), clubFile = ModelFileOf(club);
+    EXPECT_NE(wormFile.find("worm.mdl"), std::string::npos) << wormFile;
+    CalBone* next = nullptr;
+    for (int ask = 0; ask < 2; ++ask) {
+        // An animation under any tag counts as there: "idle.WORM" does not make "idle" missing.
+        EXPECT_TRUE(ReportMissingAnimation(worm, "idle"));
+        EXPECT_FALSE(ReportMissingAnimation(worm, "recoil"));
+        EXPECT_NE(FindBoneOrReport(worm, "worm_2"), nullptr);
+        EXPECT_EQ(FindBoneOrReport(club, "chuck_0"), nullptr);
+        EXPECT_NE(FindBoneOrReport(club, "club_0", &next, 1), nullptr);
+        EXPECT_EQ(BoneName(next), "club_1");
+        EXPECT_NE(FindBoneOrReport(club, "club_1", &next, 1), nullptr);
+        EXPECT_EQ(next, nullptr) << "club_1 is the last bone";
+        EXPECT_EQ(worm->AddModelEffect("heal", 0), nullptr);
+        // The wave carries a step, the idle sway none.
+        worm->PlayAnimation("wave", 0, -1, 1, 0, 0, -1, -1, 0);
+        EXPECT_TRUE(ReportMissingAnimationEvent(worm, kEventStep, "step"));
+        worm->PlayAnimation("idle", 0, -1, 1, 0, 0, -1, -1, 0);
+        EXPECT_FALSE(ReportMissingAnimationEvent(worm, kEventStep, "step"));
+    }
+    // A node without a model asks nothing.
+    ModelNode empty;
+    EXPECT_FALSE(ReportMissingAnimation(&empty, "walk"));
+    EXPECT_EQ(FindBoneOrReport(&empty, "blade_0"), nullptr);
+
+    const struct {
+        const char *kind, *what;
+        std::string asker;
+    } expected[] = {
+        {"animation", "recoil", wormFile},
+        {"bone", "chuck_0", clubFile},
+        {"bone", "the bone after club_1", clubFile},
+        {"model effect", "heal", wormFile},
+        {"animation event", "step", worm->instance->currentAnimation->name + " of " + wormFile},
+    };
+    const std::vector<MissingLookup> misses = MissingLookups();
+    ASSERT_EQ(misses.size(), std::size(expected));
+    for (size_t i = 0; i < misses.size(); ++i) {
+        EXPECT_EQ(misses[i].kind, expected[i].kind);
+        EXPECT_EQ(misses[i].what, expected[i].what);
+        EXPECT_EQ(misses[i].asker, expected[i].asker);
+        EXPECT_EQ(misses[i].count, 2) << misses[i].what;
+    }
+    ClearMissingLookups();
 }
 
 }  // namespace
