@@ -90,7 +90,8 @@ protected:
 // he walks a few steps west of his start; the inventory's onChangeVis saves the game. The player
 // saves at once (F5), opens the inventory (I) and walks. The reload restores the location from the
 // state the quick save stored, which removes the hero and hides his open inventory: the designer's
-// save there is written at the next step, where it rebuilt the stored states the reload was reading.
+// save there is written at the next step (written at once, it freed the stored states the reload was
+// still reading).
 TEST_F(HeldCallsTest, ASaveAskedWhileAReloadHidesTheInventoryIsWrittenAtTheStep) {
     DesignersData data(root_.path);
     const std::string west = "[1 " + std::to_string(kStartX - 45.0f) + " 11.5 " + std::to_string(kStartZ) + " 0.0]";
