@@ -776,6 +776,8 @@ public:
     float ArmourFactor();
     // The master of its master and so on; itself without one.
     Actor* TopMaster();
+    // True when the actor is this one or stands somewhere in its chain of masters.
+    bool MasteredBy(const Actor* actor);
     // A dying helper is sent away by its master; false when it is nobody's helper.
     bool SendHelperActorAway() { return master && master->SendHelperActorAway(this); }
 

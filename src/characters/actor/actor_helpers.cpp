@@ -197,6 +197,14 @@ int32_t Actor::HelperState(int32_t slot) {
     return IsPlaced(helpers[slot]) ? kHelperPlaced : kHelperKept;
 }
 
+bool Actor::MasteredBy(const Actor* actor) {
+    // Bounded as TopMaster is: a damaged save may have made a ring of masters already.
+    Actor* link = this;
+    for (int i = 0; i <= 16 && link; ++i, link = link->master)
+        if (link == actor) return true;
+    return false;
+}
+
 void Actor::ForgetHelper(Actor* helper) {
     for (WeakRef<Actor>& held : helpers)
         if (held == helper) held = nullptr;
