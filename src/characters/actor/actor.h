@@ -524,9 +524,6 @@ public:
     // The path search alone, without walking.
     bool FindPathTo(const Vec3& point, AreaTriangle* triangle, int32_t step, bool reset);
     bool FindPathToPoint(const Vec3& point, int32_t step);
-    // A route toward the walkable ground nearest the point into route; the actor's own path and
-    // place stay as they are. False when none is found within step.
-    bool FindRouteToPoint(const Vec3& point, int32_t step, PathBuffer* route);
     // The frame's walking step; only while walking.
     void FollowPath();
     void UpdateRunMode();

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <memory>
 #include <string>
 
 #include "characters/actor/actor.h"
@@ -19,7 +18,6 @@
 #include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
-#include "level/path_buffer.h"
 #include "magic/spells/spell.h"
 #include "magic/kinds/summon_magic.h"
 #include "world/location/location.h"
@@ -28,7 +26,7 @@ namespace {
 
 constexpr float kSummonedCommandDistance = 250.0f;
 constexpr uint32_t kSummonedEnemyMask = 0x4FFD0000u;
-constexpr int32_t kSummonSearchDepth = 150;  // quads the route search may go out from the actor
+constexpr float kSummonRadius = 150.0f;  // how far from the point behind the actor a free spot is looked for
 
 bool SameText(const std::string& a, const char* b) {
     const size_t length = std::char_traits<char>::length(b);
@@ -128,12 +126,12 @@ void Actor::SummonHelper(int32_t slot) {
     // Behind the actor as the camera sees it.
     const Vec3 eye = location->camera.Eye();
     const Vec3 target{position.x + 2.0f * (position.x - eye.x), position.y, position.z + 2.0f * (position.z - eye.z)};
-    if (!location->dynamicObjects) return;
-    // It rises where the actor could walk to: ground the actor cannot reach (beyond a wall, down a
-    // drop) refuses the call.
-    std::unique_ptr<PathBuffer, void (*)(PathBuffer*)> route(PathBuffer::Create(kPathCapacity), PathBuffer::Free);
-    if (!FindRouteToPoint(target, kSummonSearchDepth, route.get()) || route->count < 1) return;
-    const Vec3 spot = route->points[route->count - 1].Point();
+    NavigationMap* map = location->navigationMap;
+    if (!map || !location->dynamicObjects) return;
+    // It rises on free ground near that point, nearest the actor's side, where no other object stands.
+    Vec3 spot;
+    AreaTriangle* triangle = nullptr;
+    if (!map->FindFreePosition(target, kSummonRadius, &spot, &position, &triangle, helper)) return;
     location->dynamicObjects->Add(helper, true);
     helper->Arise(spot);
 }
