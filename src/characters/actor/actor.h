@@ -910,6 +910,9 @@ public:
     void DismissHelpers(bool byId);
     void ReleaseHelper(int32_t slot, bool byId);
     void ReleaseHelpers(bool byId);
+    // The destructor's first step of release: its placed helpers and the placed creatures its spells
+    // hold leave their location without their removal step, which would show or hide windows.
+    void LetCompanionsGo();
     void DismissHelperActor(Actor* helper);
     bool SendHelperActorAway(Actor* helper);
     static constexpr int32_t kHelperNone = 0, kHelperPlaced = 1, kHelperKept = 2;
@@ -925,9 +928,8 @@ public:
     void ReleaseSummon(Actor* demon) {
         if (ForgetSummoned(demon) || (demon && demon->master == this)) demon->master = nullptr;
     }
-    // Forgets the creature or helper without touching its place; true when it was held.
+    // Forgets the creature without touching its place; true when it was held.
     bool ForgetSummoned(Actor* creature);
-    void ForgetHelper(Actor* helper);
 
     // --- Spell book, casting, active skills and potions (actor_spells.cpp) ---
     // Appended; selected when no spell is active.

@@ -47,12 +47,16 @@ bool LeaveLocation(DynamicObject* object, bool destroy) {
     return location->dynamicObjects->RemoveById(object->id, destroy);
 }
 
-// Takes a summoned creature out of its location by id: out of the manager's list alone, its removal
-// step not run. One that no spell keeps has nobody else left to delete it.
+// Takes an object out of its location by id: out of the manager's list alone, its removal step (and
+// the windows it would hide) not run. False when no location holds it.
+bool DetachQuietly(DynamicObject* object) {
+    Location* location = object ? object->location : nullptr;
+    return location && location->dynamicObjects && location->dynamicObjects->Detach(object);
+}
+
+// A summoned creature taken out so: one that no spell keeps has nobody else left to delete it.
 void DetachSummoned(Actor* creature) {
-    Location* location = creature ? creature->location : nullptr;
-    if (!location || !location->dynamicObjects || !location->dynamicObjects->Detach(creature)) return;
-    if (!creature->keptByOwner) delete creature;
+    if (DetachQuietly(creature) && !creature->keptByOwner) delete creature;
 }
 
 int32_t ClampSlot(int32_t slot) { return std::clamp(slot, 0, 1); }
@@ -164,8 +168,9 @@ void Actor::ReleaseHelper(int32_t slot, bool /*byId*/) {
     if (slot < 0 || slot > 1) return;
     Actor* helper = helpers[slot];
     helpers[slot] = nullptr;
-    // One that another actor has taken as its helper since is that actor's to release.
-    if (!helper || helper->master != this) return;
+    // One that another actor has taken as its helper since is that actor's to release. (Its link to
+    // this actor reads null from this actor's destructor on.)
+    if (!helper || (helper->master && helper->master != this)) return;
     helper->master = nullptr;
     if (!IsPlaced(helper) || !LeaveLocation(helper, true)) delete helper;
 }
@@ -173,6 +178,19 @@ void Actor::ReleaseHelper(int32_t slot, bool /*byId*/) {
 void Actor::ReleaseHelpers(bool byId) {
     ReleaseHelper(0, byId);
     ReleaseHelper(1, byId);
+}
+
+void Actor::LetCompanionsGo() {
+    // A creature bound to a spell goes with the spell, which finds it in no location.
+    for (Spell* spell : spellBook)
+        if (auto* summon = spell ? dynamic_cast<SummonMagic*>(spell->effect.get()) : nullptr; summon && summon->demon)
+            DetachQuietly(summon->demon);
+    // The master links to this actor read null already: a helper whose link names an actor has been
+    // taken by that actor since. The others, out of the location, are released with the slots.
+    for (WeakRef<Actor>& slot : helpers) {
+        Actor* helper = slot;
+        if (helper && !helper->master && DetachQuietly(helper) && helper->keptByOwner) slot = nullptr;
+    }
 }
 
 void Actor::DismissHelperActor(Actor* helper) {
@@ -201,11 +219,6 @@ bool Actor::MasteredBy(const Actor* actor) {
     for (int i = 0; i <= 16 && link; ++i, link = link->master)
         if (link == actor) return true;
     return false;
-}
-
-void Actor::ForgetHelper(Actor* helper) {
-    for (WeakRef<Actor>& held : helpers)
-        if (held == helper) held = nullptr;
 }
 
 // --- Summoned creatures ---

@@ -11,6 +11,9 @@
 #include "characters/companions/demon.h"
 #include "characters/objects/object_side.h"
 #include "foundation/math/fast_math.h"
+#include "gui/manager/gui_manager.h"
+#include "items/hero_equipment.h"
+#include "platform/lua/script_compat.h"
 #include "level/dynamic_object_manager.h"
 #include "level/nav_route_fixture.h"
 #include "world/location/location.h"
@@ -289,6 +292,45 @@ TEST_F(HelperTest, CreaturesReleasedByIdLeaveTheListAloneAndKeptOnesLiveOn) {
     EXPECT_EQ(kept->walker, nullptr);
     EXPECT_EQ(location.dynamicObjects->objects.size(), 0u);
     delete kept;
+    delete master;
+}
+
+// The player's control passed to a creature's helper, whose inventory stands open with the designer's
+// onChangeVis (the window file's key); the creature's summoner leaves, which takes the creature out of
+// the list alone, without its removal step, and deletes it. Its destructor lets the helper go without
+// the helper's removal step: the script does not run inside it (over the half-destroyed creature,
+// whose references still read it), and the window goes with its helper unhidden.
+TEST_F(HelperTest, ACreatureDeletedOutOfItsLocationRunsNoScriptOfItsHelpersWindow) {
+    scriptState = OpenScriptState();
+    luaL_openlibs(scriptState);
+    const std::string script = "closed = 0\nfunction OnClose() closed = closed + 1 end";
+    ASSERT_EQ(DoBuffer40(scriptState, script.data(), script.size(), "@designer.lua"), 0);
+    Actor* creature = Stand("imp", 'm');  // beside its summoner, its helper behind them both
+    master->AdoptSummoned(creature, nullptr);
+    Actor* guardian = Unplaced("guardian");
+    ASSERT_EQ(creature->AdoptHelper(guardian), 0);
+    ASSERT_TRUE(creature->CallHelper(0, nullptr));
+    ASSERT_EQ(creature->HelperState(0), Actor::kHelperPlaced);
+    guardian->equipment = new HeroEquipment;
+    guardian->equipment->name = "guardianInventory";
+    guardian->equipment->onChangeVis.SetName("OnClose");
+    location.SetHero(guardian);
+    ASSERT_TRUE(guiManager.ShowWindow(guardian->equipment, true, 0, true));
+    ASSERT_EQ(DoBuffer40(scriptState, "closed = 0", 10, "@designer.lua"), 0);
+    const WeakRef<Actor> creatureKept = creature, guardianKept = guardian;
+
+    ASSERT_TRUE(location.dynamicObjects->RemoveById(master->id, false));
+    EXPECT_FALSE(creatureKept) << "the creature nobody keeps was not deleted";
+    EXPECT_FALSE(guardianKept) << "the helper outlived its master";
+    lua_getglobal(scriptState, "closed");
+    EXPECT_EQ(lua_tointeger(scriptState, -1), 0) << "the helper's window ran its script inside the destructor";
+    lua_pop(scriptState, 1);
+    EXPECT_EQ(guiManager.FindWindow("guardianInventory", false), nullptr);
+    EXPECT_EQ(location.hero, nullptr);
+    EXPECT_EQ(location.heroId, 0) << "the location names a hero that is gone";
+    EXPECT_EQ(location.dynamicObjects->objects.size(), 0u);
+    lua_close(scriptState);
+    scriptState = nullptr;
     delete master;
 }
 
