@@ -216,7 +216,12 @@ bool DynamicObjectManager::Detach(DynamicObject* object) {
     Erase(pendingRemoval, object);
     Erase(pendingDelete, object);
     RemoveFromPassLists(object);
-    if (location && location->hero == object) location->hero = nullptr;
+    // The hero leaves the location's hero as by a removal, but its player's control stays: giving its
+    // AI back would hide its windows, running scripts inside a caller that may be deleting it.
+    if (location && (location->hero == object || (object->id != 0 && location->heroId == object->id))) {
+        location->hero = nullptr;
+        location->heroId = 0;
+    }
     // Its removal step does not run, but what it holds of the location goes: its place on the walk
     // area, which may go before the object does, and its effects' lights. Placed again, it takes a
     // new place and resumes its effects.

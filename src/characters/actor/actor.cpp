@@ -70,11 +70,16 @@ void Actor::DeleteOwnedItems() {
 }
 
 Actor::~Actor() {
+    // Deleting its spells (a summoning deletes its creature) and its helpers calls out: nothing reads
+    // this actor meanwhile, its creatures' and helpers' master links among the rest.
+    DropReferences();
     SharedNameList::Release(defaultItemNames);
     defaultItemNames = nullptr;
-    for (Actor* creature : summoned)
-        if (creature && creature->master == this) creature->master = nullptr;
     summoned.clear();
+    // Out of their location before anything goes, without the removal steps that would hide their
+    // windows (running scripts over this half-destroyed actor): a removal need not have run for this
+    // actor either (a creature its summoner's leaving takes out of the list alone).
+    LetCompanionsGo();
     if (walker && walker->path == path) walker->Reset();
     PathBuffer::Free(path);
     path = nullptr;
@@ -92,14 +97,7 @@ Actor::~Actor() {
     if (aiController == ownAiController) aiController = nullptr;
     delete ownAiController;
     ownAiController = nullptr;
-    // Leaving the location or its clearing has let a placed helper go already; what is left here is
-    // the master's alone.
     ReleaseHelpers(false);
-    // A helper or creature deleted with its master still linked leaves no dangling entry behind.
-    if (master) {
-        master->ForgetHelper(this);
-        master->ForgetSummoned(this);
-    }
     delete speechText;
     speechText = nullptr;
     ClearShieldHitCallback();

@@ -524,9 +524,6 @@ public:
     // The path search alone, without walking.
     bool FindPathTo(const Vec3& point, AreaTriangle* triangle, int32_t step, bool reset);
     bool FindPathToPoint(const Vec3& point, int32_t step);
-    // A route toward the walkable ground nearest the point into route; the actor's own path and
-    // place stay as they are. False when none is found within step.
-    bool FindRouteToPoint(const Vec3& point, int32_t step, PathBuffer* route);
     // The frame's walking step; only while walking.
     void FollowPath();
     void UpdateRunMode();
@@ -776,6 +773,8 @@ public:
     float ArmourFactor();
     // The master of its master and so on; itself without one.
     Actor* TopMaster();
+    // True when the actor is this one or stands somewhere in its chain of masters.
+    bool MasteredBy(const Actor* actor);
     // A dying helper is sent away by its master; false when it is nobody's helper.
     bool SendHelperActorAway() { return master && master->SendHelperActorAway(this); }
 
@@ -911,6 +910,9 @@ public:
     void DismissHelpers(bool byId);
     void ReleaseHelper(int32_t slot, bool byId);
     void ReleaseHelpers(bool byId);
+    // The destructor's first step of release: its placed helpers and the placed creatures its spells
+    // hold leave their location without their removal step, which would show or hide windows.
+    void LetCompanionsGo();
     void DismissHelperActor(Actor* helper);
     bool SendHelperActorAway(Actor* helper);
     static constexpr int32_t kHelperNone = 0, kHelperPlaced = 1, kHelperKept = 2;
@@ -926,9 +928,8 @@ public:
     void ReleaseSummon(Actor* demon) {
         if (ForgetSummoned(demon) || (demon && demon->master == this)) demon->master = nullptr;
     }
-    // Forgets the creature or helper without touching its place; true when it was held.
+    // Forgets the creature without touching its place; true when it was held.
     bool ForgetSummoned(Actor* creature);
-    void ForgetHelper(Actor* helper);
 
     // --- Spell book, casting, active skills and potions (actor_spells.cpp) ---
     // Appended; selected when no spell is active.

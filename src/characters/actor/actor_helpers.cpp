@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <memory>
 #include <string>
 
 #include "characters/actor/actor.h"
@@ -19,7 +18,6 @@
 #include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
-#include "level/path_buffer.h"
 #include "magic/spells/spell.h"
 #include "magic/kinds/summon_magic.h"
 #include "world/location/location.h"
@@ -28,7 +26,7 @@ namespace {
 
 constexpr float kSummonedCommandDistance = 250.0f;
 constexpr uint32_t kSummonedEnemyMask = 0x4FFD0000u;
-constexpr int32_t kSummonSearchDepth = 150;  // quads the route search may go out from the actor
+constexpr float kSummonRadius = 150.0f;  // how far from the point behind the actor a free spot is looked for
 
 bool SameText(const std::string& a, const char* b) {
     const size_t length = std::char_traits<char>::length(b);
@@ -49,12 +47,16 @@ bool LeaveLocation(DynamicObject* object, bool destroy) {
     return location->dynamicObjects->RemoveById(object->id, destroy);
 }
 
-// Takes a summoned creature out of its location by id: out of the manager's list alone, its removal
-// step not run. One that no spell keeps has nobody else left to delete it.
+// Takes an object out of its location by id: out of the manager's list alone, its removal step (and
+// the windows it would hide) not run. False when no location holds it.
+bool DetachQuietly(DynamicObject* object) {
+    Location* location = object ? object->location : nullptr;
+    return location && location->dynamicObjects && location->dynamicObjects->Detach(object);
+}
+
+// A summoned creature taken out so: one that no spell keeps has nobody else left to delete it.
 void DetachSummoned(Actor* creature) {
-    Location* location = creature ? creature->location : nullptr;
-    if (!location || !location->dynamicObjects || !location->dynamicObjects->Detach(creature)) return;
-    if (!creature->keptByOwner) delete creature;
+    if (DetachQuietly(creature) && !creature->keptByOwner) delete creature;
 }
 
 int32_t ClampSlot(int32_t slot) { return std::clamp(slot, 0, 1); }
@@ -128,12 +130,12 @@ void Actor::SummonHelper(int32_t slot) {
     // Behind the actor as the camera sees it.
     const Vec3 eye = location->camera.Eye();
     const Vec3 target{position.x + 2.0f * (position.x - eye.x), position.y, position.z + 2.0f * (position.z - eye.z)};
-    if (!location->dynamicObjects) return;
-    // It rises where the actor could walk to: ground the actor cannot reach (beyond a wall, down a
-    // drop) refuses the call.
-    std::unique_ptr<PathBuffer, void (*)(PathBuffer*)> route(PathBuffer::Create(kPathCapacity), PathBuffer::Free);
-    if (!FindRouteToPoint(target, kSummonSearchDepth, route.get()) || route->count < 1) return;
-    const Vec3 spot = route->points[route->count - 1].Point();
+    NavigationMap* map = location->navigationMap;
+    if (!map || !location->dynamicObjects) return;
+    // It rises on free ground near that point, nearest the actor's side, where no other object stands.
+    Vec3 spot;
+    AreaTriangle* triangle = nullptr;
+    if (!map->FindFreePosition(target, kSummonRadius, &spot, &position, &triangle, helper)) return;
     location->dynamicObjects->Add(helper, true);
     helper->Arise(spot);
 }
@@ -166,8 +168,9 @@ void Actor::ReleaseHelper(int32_t slot, bool /*byId*/) {
     if (slot < 0 || slot > 1) return;
     Actor* helper = helpers[slot];
     helpers[slot] = nullptr;
-    // One that another actor has taken as its helper since is that actor's to release.
-    if (!helper || helper->master != this) return;
+    // One that another actor has taken as its helper since is that actor's to release. (Its link to
+    // this actor reads null from this actor's destructor on.)
+    if (!helper || (helper->master && helper->master != this)) return;
     helper->master = nullptr;
     if (!IsPlaced(helper) || !LeaveLocation(helper, true)) delete helper;
 }
@@ -175,6 +178,19 @@ void Actor::ReleaseHelper(int32_t slot, bool /*byId*/) {
 void Actor::ReleaseHelpers(bool byId) {
     ReleaseHelper(0, byId);
     ReleaseHelper(1, byId);
+}
+
+void Actor::LetCompanionsGo() {
+    // A creature bound to a spell goes with the spell, which finds it in no location.
+    for (Spell* spell : spellBook)
+        if (auto* summon = spell ? dynamic_cast<SummonMagic*>(spell->effect.get()) : nullptr; summon && summon->demon)
+            DetachQuietly(summon->demon);
+    // The master links to this actor read null already: a helper whose link names an actor has been
+    // taken by that actor since. The others, out of the location, are released with the slots.
+    for (WeakRef<Actor>& slot : helpers) {
+        Actor* helper = slot;
+        if (helper && !helper->master && DetachQuietly(helper) && helper->keptByOwner) slot = nullptr;
+    }
 }
 
 void Actor::DismissHelperActor(Actor* helper) {
@@ -197,9 +213,12 @@ int32_t Actor::HelperState(int32_t slot) {
     return IsPlaced(helpers[slot]) ? kHelperPlaced : kHelperKept;
 }
 
-void Actor::ForgetHelper(Actor* helper) {
-    for (WeakRef<Actor>& held : helpers)
-        if (held == helper) held = nullptr;
+bool Actor::MasteredBy(const Actor* actor) {
+    // Bounded as TopMaster is: a damaged save may have made a ring of masters already.
+    Actor* link = this;
+    for (int i = 0; i <= 16 && link; ++i, link = link->master)
+        if (link == actor) return true;
+    return false;
 }
 
 // --- Summoned creatures ---

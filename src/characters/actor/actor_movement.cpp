@@ -169,19 +169,6 @@ bool Actor::WalkToPoint(const Vec3& point, int32_t step) {
     return WalkToAreaPoint(goal, triangle, step, true);
 }
 
-bool Actor::FindRouteToPoint(const Vec3& point, int32_t step, PathBuffer* route) {
-    NavigationMap* map = location ? location->navigationMap : nullptr;
-    if (!map || !walker || !walker->triangle || !route) return false;
-    Vec3 goal;
-    AreaTriangle* triangle = nullptr;
-    if (!NearestGoal(location, walker, point, &goal, &triangle)) return false;
-    // The search starts the position it is given on the route it found: a copy of the walker keeps
-    // the actor on its own path, which would otherwise point into the caller's buffer once it is gone.
-    AreaPos probe = *walker;
-    probe.listener = nullptr;
-    return map->FindRoute(&probe, goal, triangle, route, step, static_cast<int32_t>(GetSide()));
-}
-
 bool Actor::FindPathToPoint(const Vec3& point, int32_t step) {
     Vec3 goal;
     AreaTriangle* triangle = nullptr;

@@ -671,6 +671,15 @@ bool Actor::LoadDeferredChunk(ChunkReader& reader) {
             Actor* helper = AsActor(find(helperId));
             if (!helper || helper == this) {
                 WarnSavedChunk(fields, "id %d names no other actor of the location; the slot is not set", helperId);
+            } else if ((helper->kindMask & kKindHeroBit) != 0 ||
+                       (location && (helper == location->hero || helper->id == location->heroId))) {
+                // The master's death would take the hero out of the game with its helpers.
+                WarnSavedChunk(fields, "id %d names the hero, who is no actor's helper; the slot is not set", helperId);
+            } else if (helper->master) {
+                WarnSavedChunk(fields, "id %d names an actor that already has a master; the slot is not set", helperId);
+            } else if (MasteredBy(helper)) {
+                // Two actors each other's helpers would send each other away without end.
+                WarnSavedChunk(fields, "id %d names this actor's own master; the slot is not set", helperId);
             } else {
                 // As on reading: a later chunk for the slot replaces a helper kept off the map.
                 Actor* previous = helpers[slot];

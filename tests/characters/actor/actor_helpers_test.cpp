@@ -9,10 +9,16 @@
 #include "characters/actor/actor.h"
 #include "characters/behaviour_fixture.h"
 #include "characters/companions/demon.h"
+#include "magic/kinds/summon_magic.h"
+#include "magic/spells/spell.h"
 #include "characters/objects/object_side.h"
 #include "foundation/math/fast_math.h"
+#include "gui/manager/gui_manager.h"
+#include "items/hero_equipment.h"
+#include "platform/lua/script_compat.h"
 #include "level/dynamic_object_manager.h"
 #include "level/nav_route_fixture.h"
+#include "support/data_folder.h"
 #include "world/location/location.h"
 
 namespace {
@@ -290,6 +296,68 @@ TEST_F(HelperTest, CreaturesReleasedByIdLeaveTheListAloneAndKeptOnesLiveOn) {
     EXPECT_EQ(location.dynamicObjects->objects.size(), 0u);
     delete kept;
     delete master;
+}
+
+// The player's control passed to a companion of a creature: its helper, or the demon its own spell
+// called. The companion's inventory stands open with the designer's onChangeVis (the window file's
+// key). The creature's summoner leaves, which takes the creature out of the list alone, without its
+// removal step, and deletes it. Its destructor takes the companion out without the companion's
+// removal step: the script does not run inside it (over the half-destroyed creature, whose
+// references still read it), and the window goes with its companion unhidden.
+TEST_F(HelperTest, ACreatureDeletedOutOfItsLocationRunsNoScriptOfItsCompanionsWindow) {
+    RegisterCharacterKinds();  // "DEMON"
+    DataFolder data;
+    data.Write("data/actors/imp.demon", "(name imp)\n(hp 40)\n(flySpeed 100)\n(demonLifeTime 10)\n(ai (hear 100))\n");
+    data.Write("data/magic/imp.spell", "(type DEMON (demon data\\actors\\imp.demon))\n");
+    scriptState = OpenScriptState();
+    luaL_openlibs(scriptState);
+    const std::string script = "closed = 0\nfunction OnClose() closed = closed + 1 end";
+    ASSERT_EQ(DoBuffer40(scriptState, script.data(), script.size(), "@designer.lua"), 0);
+    for (const bool helper : {true, false}) {
+        SCOPED_TRACE(helper ? "its helper" : "its spell's demon");
+        master = master ? master : Stand("hero", 'm');
+        Actor* creature = Stand("imp", 'm');  // beside its summoner, its helper behind them both
+        master->AdoptSummoned(creature, nullptr);
+        Actor* companion = nullptr;
+        if (helper) {
+            companion = Unplaced("guardian");
+            ASSERT_EQ(creature->AdoptHelper(companion), 0);
+            ASSERT_TRUE(creature->CallHelper(0, nullptr));
+            ASSERT_EQ(creature->HelperState(0), Actor::kHelperPlaced);
+        } else {
+            Spell* call = Spell::CreateFromFile("data\\magic\\imp.spell");
+            ASSERT_NE(call, nullptr);
+            creature->AddSpell(call);
+            auto* kind = dynamic_cast<DemonMagic*>(call->effect.get());
+            ASSERT_NE(kind, nullptr);
+            const Vec3 point = map.Centre('b');
+            ASSERT_TRUE(kind->Execute(creature, nullptr, &point));
+            companion = kind->demon;
+            ASSERT_NE(location.dynamicObjects->FindById(companion->id, 0), nullptr);
+        }
+        companion->equipment = new HeroEquipment;
+        companion->equipment->name = "companionInventory";
+        companion->equipment->onChangeVis.SetName("OnClose");
+        location.SetHero(companion);
+        ASSERT_TRUE(guiManager.ShowWindow(companion->equipment, true, 0, true));
+        ASSERT_EQ(DoBuffer40(scriptState, "closed = 0", 10, "@designer.lua"), 0);
+        const WeakRef<Actor> creatureKept = creature, companionKept = companion;
+
+        ASSERT_TRUE(location.dynamicObjects->RemoveById(master->id, false));
+        EXPECT_FALSE(creatureKept) << "the creature nobody keeps was not deleted";
+        EXPECT_FALSE(companionKept) << "the companion outlived its creature";
+        lua_getglobal(scriptState, "closed");
+        EXPECT_EQ(lua_tointeger(scriptState, -1), 0) << "the companion's window ran its script inside the destructor";
+        lua_pop(scriptState, 1);
+        EXPECT_EQ(guiManager.FindWindow("companionInventory", false), nullptr);
+        EXPECT_EQ(location.hero, nullptr);
+        EXPECT_EQ(location.heroId, 0) << "the location names a hero that is gone";
+        EXPECT_EQ(location.dynamicObjects->objects.size(), 0u);
+        delete master;
+        master = nullptr;
+    }
+    lua_close(scriptState);
+    scriptState = nullptr;
 }
 
 TEST(HelperFactorTest, DemonFactorsFollowTheirAttributes) {

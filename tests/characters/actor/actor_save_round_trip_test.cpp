@@ -159,7 +159,8 @@ TEST_F(ActorSaveRoundTripTest, AnObjectOnTheWalkableGroundKeepsTheExactPointItWa
     }
 }
 
-// A damaged save: an actor named as its own helper, and two actors each other's helper.
+// A damaged save: an actor named as its own helper, and two actors each other's helper. The ring is
+// repaired once, where it would close.
 TEST_F(ActorSaveRoundTripTest, HelpersLinkedInARingAreRepairedOnce) {
     auto place = [this]() {
         auto* actor = new Actor;
@@ -188,10 +189,14 @@ TEST_F(ActorSaveRoundTripTest, HelpersLinkedInARingAreRepairedOnce) {
     }
     a->AfterLoad();  // returns: b's repair does not go back to a
     b->AfterLoad();
+    // The first read takes its helper; the other's slot would make a its own master's helper, and
+    // their removals would send each other away without end: it stays empty.
     EXPECT_EQ(a->helpers[0], b);
-    EXPECT_EQ(b->helpers[1], a);
-    a->helpers[0] = b->helpers[1] = nullptr;  // the location deletes both
-    a->master = b->master = nullptr;
+    EXPECT_EQ(b->master, a);
+    EXPECT_EQ(b->helpers[1], nullptr);
+    EXPECT_EQ(a->master, nullptr);
+    a->helpers[0] = nullptr;  // the location deletes both
+    b->master = nullptr;
 }
 
 TEST_F(ActorSaveRoundTripTest, AWeaponWieldedInAHandComesBackInThatHand) {

@@ -339,6 +339,7 @@ TEST_F(ActorSaveTest, ARichHeroSavesTheSameBytesAfterAReloadButForItsKeptHelpers
     ASSERT_TRUE(Has(keptTags, "wait"));
 
     hero->helpers[0] = hero->helpers[1] = nullptr;
+    placedHelper->master = nullptr;  // as a load makes it: the slot that names it gives it its master
     delete keptHelper;
     hero->summoned.clear();
     auto* loaded = Place<Hero>("data\\heroes\\a.hero");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -237,29 +238,50 @@ TEST_F(HelperButtonsTest, AClickCallsTheHelperFacingTheWayTheHeroWantsToGo) {
     EXPECT_FLOAT_EQ(scene.hero->wantedYaw, 75.0f);
 }
 
-// The guardian rises behind the hero only on ground the hero could walk to: beyond a wall the call
-// is refused; through a gap in it the guardian rises at the far side.
-TEST_F(HelperButtonsTest, AClickCallsNoHelperBeyondAWallBehindTheHero) {
+// The guardian rises at the free spot nearest the point behind the hero, whatever stands between:
+// a wall behind the hero does not refuse the call. An object standing on the point moves the spot to
+// the nearest clear ground on the hero's side, still beyond the wall.
+TEST_F(HelperButtonsTest, AClickCallsTheHelperToAFreeSpotBehindTheHeroBeyondAWall) {
     InitMathTables();
     Shown("helpers", " (field BUTTON_GAME HELPER (name h) (helper 0) (pos 100 200) (size 40 40))");
     const struct {
         const char* name;
         const char* wall;
-        bool rises;
+        bool occupied;
     } cases[] = {
+        {"a stone on the point", "..........", true},
         {"a wall", "xxxxxxxxxx", false},
-        {"a wall with a gap", "xxxxxxxx.x", true},
+        {"a wall with a gap", "xxxxxxxx.x", false},
+        {"a wall, and a stone on the point", "xxxxxxxxxx", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // Behind the hero, beyond the wall, lies the last row.
         GuardianScene scene({"..........", "....m.....", c.wall, "..........", ".........."});
         ASSERT_TRUE(scene.adopted);
+        // The point behind the hero, twice the camera's distance from it.
+        const Vec3 behind{scene.map.Centre('m').x, 0.0f, scene.map.Centre('m').z + 80.0f};
+        Actor* stone = nullptr;
+        if (c.occupied) {
+            stone = new Actor;  // the location's
+            stone->definitionName = "stone";
+            stone->radius = 10.0f;
+            scene.walkable.dynamicObjects->Add(stone, true);
+            stone->SetPosition(behind);
+            scene.walkable.dynamicObjects->UpdateCell(stone);
+        }
         ClickHelperButton();
-        EXPECT_EQ(scene.hero->HelperState(0), c.rises ? Actor::kHelperPlaced : Actor::kHelperKept);
-        if (c.rises) {  // on the point behind the hero, twice the camera's distance from it
-            EXPECT_NEAR(scene.guardian->position.x, scene.map.Centre('m').x, 0.01f);
-            EXPECT_NEAR(scene.guardian->position.z, scene.map.Centre('m').z + 80.0f, 0.01f);
+        ASSERT_EQ(scene.hero->HelperState(0), Actor::kHelperPlaced) << "the call was refused";
+        const Vec3 at = scene.guardian->position;
+        EXPECT_GT(at.z, 75.0f) << "not beyond the wall";
+        if (!stone) {
+            EXPECT_NEAR(at.x, behind.x, 0.01f);
+            EXPECT_NEAR(at.z, behind.z, 0.01f);
+        } else {  // the nearest clear quad toward the hero, a quad's width nearer
+            const float apart = std::hypot(at.x - stone->position.x, at.z - stone->position.z);
+            EXPECT_GE(apart - stone->radius, 12.5f) << "the guardian rose on the stone";
+            EXPECT_NEAR(at.x, behind.x, 0.1f);  // the quad's centre, nudged off its diagonal
+            EXPECT_LT(at.z, behind.z);
         }
     }
 }
