@@ -111,6 +111,7 @@ void ReadVideoSettings() {
                         settingsStore().GetDword(kSettingsKey, "v_sy", value) ||
                         settingsStore().GetDword(kSettingsKey, "v_bit", value);
     displayModeSource = stored ? "the settings file \"" + settingsStore().Path() + "\"" : std::string();
+    displayModeBySwitches = false;
     if (LoadSettings(record, SettingsVideo)) {
         // A damaged store must not leave the program unable to open its window at every start.
         if (record.width > 0 && record.height > 0 && record.width <= kMaxDisplaySide &&
@@ -161,7 +162,10 @@ void ReadVideoSettings() {
         background.SetGammaLevels(0.0f, background.gamma.current[1]);
         accept(cmdArgv[index]);
     }
-    if (accepted) displayModeSource = (accepted == 1 ? "the switch " : "the switches ") + switches;
+    if (accepted) {
+        displayModeSource = (accepted == 1 ? "the switch " : "the switches ") + switches;
+        displayModeBySwitches = true;
+    }
 }
 
 void ReportExitException(const Exception& e) {
