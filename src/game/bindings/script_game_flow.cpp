@@ -131,7 +131,7 @@ int ScriptEndGame(lua_State* L) {
 
 // SaveGame (display name, [file], [name is key]): 1 or nil. A file name is a string or a number (its
 // text), as every string argument is.
-// Without a game to save (no location entered, or no hero in it) nothing is written, and the console
+// Without a game to save (a location entered without its hero) nothing is written, and the console
 // says why.
 int ScriptSaveGame(lua_State* L) {
     const char* name = ArgString(L, "SaveGame", 1);
