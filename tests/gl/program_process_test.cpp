@@ -175,6 +175,21 @@ TEST_F(ProgramProcessTest, AModeTheSwitchesAskForAndTheDisplayLacksStopsTheStart
     EXPECT_NE(Log().find("Could not set video mode."), std::string::npos) << Log();
 }
 
+// A damaged configuration (an include of a missing file, whose name the data writes in Windows-1250
+// as the game's single-byte texts are) stops the start: the terminal shows the Parcon reader's own
+// words and the file's name, every letter as written.
+TEST_F(ProgramProcessTest, AParconErrorAtTheStartShowsEveryLetterOnTheTerminal) {
+    WriteFont();
+    fs::create_directories(game / "data" / "config");
+    std::ofstream(game / "data" / "config" / "config.txt", std::ios::binary) << "(readMin 2)\n<data\\z\xB3.txt>\n";
+    Start(game);
+    EXPECT_EQ(Wait(), 1) << Log();
+    EXPECT_NE(Log().find("Message: Błąd w Parcon: Nie mogę znaleźć pliku data\\zł.txt!\n\nPlik: "
+                         "data\\config\\config.txt\nLinia: 2"),
+              std::string::npos)
+        << Log();
+}
+
 // --help lists the switches a user needs and starts nothing.
 TEST_F(ProgramProcessTest, HelpListsTheSwitches) {
     Start(top, {"--help"});

@@ -20,6 +20,7 @@
 #include "foundation/system/command_line.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/logging/exception.h"
+#include "foundation/text/utf8_text.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/files/pak_file_system.h"
 #include "platform/lua/script_compat.h"
@@ -75,7 +76,7 @@ void RequireDataFolder() {
         DataRoot().empty() ? std::filesystem::current_path(error).string() : DataRoot();
     FatalError("The working folder \"%s\" holds no data folder: start the program in the folder that holds "
                "data/ (or data.pak).",
-               folder.c_str());
+               OwnText(folder.c_str()).c_str());
 }
 
 [[noreturn]] void InitializationFailed() { FatalError("%s", GetErrorText("Errors", "InitializationFailed")); }
@@ -175,6 +176,8 @@ void ReportExitException(const Exception& e) {
 }
 
 bool StartProgram() {
+    // From the first message on, as InitApplication keeps it (the data folder's is one).
+    ownTextsInTextMode = true;
     OpenProgramLog();
     InitMathTables();
     try {
@@ -234,6 +237,7 @@ int EndProgram() {
     platformEventHandler = nullptr;
     DestroyMainWindow();
     CloseProgramLog();
+    ownTextsInTextMode = false;
     // A silent quit is success; an exit message says the program could not go on.
     return exitMessage[0] ? 1 : 0;
 }
