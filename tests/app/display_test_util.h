@@ -73,6 +73,7 @@ protected:
         displayHeight = 600;
         displayBits = 32;
         displayModeSource.clear();
+        displayModeBySwitches = false;
         fsaaEnabled = false;
         noHardwareTnL = false;
         anisotropyLevel = 0;
@@ -86,6 +87,7 @@ protected:
         settingsStore().Reload();
         SetSwitches({});
         displayModeSource.clear();
+        displayModeBySwitches = false;
         fsaaEnabled = false;
         noHardwareTnL = false;
         anisotropyLevel = 0;

@@ -119,7 +119,7 @@ TEST_F(DisplayStartTest, DriverLevelSwitchesStartAndDrawTheTitle) {
 
 // Switch values the display cannot take, nonsense and the impossible included, start the program all
 // the same: a value that is no size or depth is refused with a line naming the switch and the value,
-// a mode the display lacks falls back to the default window.
+// a window larger than the desktop falls back to the default window.
 TEST_F(DisplayStartTest, SwitchValuesTheDisplayCannotTakeStillStartToTheMenu) {
     struct Case {
         std::vector<std::string> switches;
@@ -132,9 +132,7 @@ TEST_F(DisplayStartTest, SwitchValuesTheDisplayCannotTakeStillStartToTheMenu) {
         {{"-window", "-size", "16385", "16385"}, "The switch -size 16385 16385 is refused"},
         {{"-window", "-size", "-2147483648", "-2147483648"}, "The switch -size -2147483648 -2147483648 is refused"},
         {{"-window", "-size", "4000", "3000"}, "the window size 4000x3000 of the switch -size 4000 3000 is larger"},
-        {{"-size", "12345", "77"}, "the display mode 12345x77x32 (full screen) of the switch -size 12345 77 cannot"},
         {{"-bit", "-1"}, "The switch -bit -1 is refused"},
-        {{"-bit", "7"}, "of the switch -bit 7 cannot be set; starting in a 1024x768 window"},
         {{"-fsaa", "on"}, "The switch -fsaa on is refused"},
         // The water's mirror size is checked as the window's.
         {{"-window", "-waterMirror", "-2147483648", "-2147483648"}, "The switch -waterMirror -2147483648 -2147483648 is refused"},
@@ -151,6 +149,35 @@ TEST_F(DisplayStartTest, SwitchValuesTheDisplayCannotTakeStillStartToTheMenu) {
         EXPECT_EQ(driver.Close(), 0);
         EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
     }
+}
+
+// A full-screen mode the switches ask for and the display lacks stops the start, as a mode no driver
+// gives does: the program ends with the message that it could not set the mode, a status that says it
+// failed, and the log names the mode and the switches. Nothing is stored.
+TEST_F(DisplayStartTest, AFullScreenModeTheSwitchesAskForAndTheDisplayLacksStopsTheStart) {
+    struct Case {
+        std::vector<std::string> switches;
+        const char* logged;
+    } cases[] = {
+        {{"-size", "12345", "77"}, "the display mode 12345x77x32 (full screen) of the switch -size 12345 77 cannot be set"},
+        {{"-bit", "7"}, "the display mode 1024x768x7 (full screen) of the switch -bit 7 cannot be set"},
+        {{"-size", "640", "480", "-bit", "7"},
+         "the display mode 640x480x7 (full screen) of the switches -size 640 480 -bit 7 cannot be set"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& s : c.switches) shown += s + " ";
+        SCOPED_TRACE(shown);
+        StoreSettings({});
+        driver.SetArguments(c.switches);
+        EXPECT_FALSE(driver.Start()) << "the program started";
+        EXPECT_STREQ(exitMessage, "Could not set video mode.");
+        EXPECT_EQ(driver.Status(), 1);
+        EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
+        EXPECT_EQ(Log().find("starting in a"), std::string::npos) << Log();
+        EXPECT_EQ(StoredValue("v_sx"), "");
+    }
+    exitMessage[0] = 0;
 }
 
 // A water mirror larger than the display takes is held to it, which the log says; one it takes is kept.

@@ -43,10 +43,13 @@ protected:
         }
     }
 
-    // Starts the program in folder with its output going to log.txt; small, windowed, headless.
-    // With userAudio the sound libraries choose their devices as on a user's machine.
-    void Start(const fs::path& folder, std::vector<std::string> args = {}, bool userAudio = false) {
-        args.insert(args.begin(), {VELTOR_PROGRAM_PATH, "-window", "-size", "160", "120"});
+    // Starts the program in folder with its output going to log.txt; small, windowed (unless the
+    // display switches are given), headless. With userAudio the sound libraries choose their devices
+    // as on a user's machine.
+    void Start(const fs::path& folder, std::vector<std::string> args = {}, bool userAudio = false,
+               bool displaySwitchesGiven = false) {
+        if (!displaySwitchesGiven) args.insert(args.begin(), {"-window", "-size", "160", "120"});
+        args.insert(args.begin(), VELTOR_PROGRAM_PATH);
         std::vector<std::string> environment = {
             "SDL_VIDEODRIVER=offscreen", "VELTOR_CONFIG_DIR=" + (top / "config").string(),
             "VELTOR_DATA_DIR=" + (top / "user").string(),
@@ -161,6 +164,30 @@ TEST_F(ProgramProcessTest, TheTerminalSaysOnlyWhereTheLogIs) {
         const std::string logged(std::istreambuf_iterator<char>(in), {});
         EXPECT_NE(logged.find("OS Version:"), std::string::npos) << logged;
     }
+}
+
+// A full-screen mode the switches ask for and the display lacks stops the start: the terminal says
+// the mode could not be set, and the status says the program failed.
+TEST_F(ProgramProcessTest, AModeTheSwitchesAskForAndTheDisplayLacksStopsTheStartOnTheTerminal) {
+    WriteFont();
+    Start(game, {"-size", "12345", "77"}, false, true);
+    EXPECT_EQ(Wait(), 1) << Log();
+    EXPECT_NE(Log().find("Could not set video mode."), std::string::npos) << Log();
+}
+
+// A damaged configuration (an include of a missing file, whose name the data writes in Windows-1250
+// as the game's single-byte texts are) stops the start: the terminal shows the Parcon reader's own
+// words and the file's name, every letter as written.
+TEST_F(ProgramProcessTest, AParconErrorAtTheStartShowsEveryLetterOnTheTerminal) {
+    WriteFont();
+    fs::create_directories(game / "data" / "config");
+    std::ofstream(game / "data" / "config" / "config.txt", std::ios::binary) << "(readMin 2)\n<data\\z\xB3.txt>\n";
+    Start(game);
+    EXPECT_EQ(Wait(), 1) << Log();
+    EXPECT_NE(Log().find("Message: Błąd w Parcon: Nie mogę znaleźć pliku data\\zł.txt!\n\nPlik: "
+                         "data\\config\\config.txt\nLinia: 2"),
+              std::string::npos)
+        << Log();
 }
 
 // --help lists the switches a user needs and starts nothing.

@@ -168,10 +168,12 @@ void SetDisplayMode(void* window, bool fullScreen) {
             }
         }
     };
-    // A stored mode, or one a switch asks for, that this display cannot give would stop the start;
-    // the default window lets the player start and choose another. A window larger than the desktop
-    // would be made at that size however slow its frames and however much memory they take: it
-    // falls back the same way. The stored value stays: a window's size is never saved over it.
+    // A stored mode that this display cannot give would stop every start; the default window lets
+    // the player start and choose another. A window larger than the desktop would be made at that
+    // size however slow its frames and however much memory they take: it falls back the same way,
+    // whoever asked for it. The stored value stays: a window's size is never saved over it. A mode the
+    // switches ask for is this start's alone: the start stops, and the terminal that typed them says
+    // why.
     bool fallBack = false;
     const std::string source = displayModeSource.empty() ? std::string() : " of " + displayModeSource;
     if (!fullScreen && desktopWidth > 0 && desktopHeight > 0 &&
@@ -183,7 +185,10 @@ void SetDisplayMode(void* window, bool fullScreen) {
         fallBack = true;
     } else {
         trySetMode(fullScreen);
-        if (!d.driver && !displayModeSource.empty()) {
+        if (!d.driver && displayModeBySwitches) {
+            debugLog->Printf("SetDisplayMode() : the display mode %dx%dx%d (%s)%s cannot be set\n", displayWidth,
+                             displayHeight, displayBits, fullScreen ? "full screen" : "window", source.c_str());
+        } else if (!d.driver && !displayModeSource.empty()) {
             debugLog->Printf("SetDisplayMode() : the display mode %dx%dx%d (%s)%s cannot be set; starting in a "
                              "%dx%d window\n",
                              displayWidth, displayHeight, displayBits, fullScreen ? "full screen" : "window",

@@ -39,8 +39,8 @@ struct DisplayModeEntry {
 // when it is 0.
 int StartDriverLevel();
 // Creates the device on first use and sets the requested mode (displayWidth, displayHeight,
-// displayBits); failures are fatal, except that a mode of the settings or the switches
-// (displayModeSource) the display cannot give is logged and replaced by the default window, and a
+// displayBits); failures are fatal, except that a stored mode (displayModeSource) the display cannot
+// give, or a window larger than the desktop, is logged and replaced by the default window, and a
 // driver level the machine cannot give, at the start level or below, by the nearest level above it
 // (stored when the settings asked for the missing level).
 void SetDisplayMode(void* window, bool fullScreen);

@@ -19,6 +19,7 @@
 #include "foundation/images/image_files.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/system/mouse.h"
+#include "foundation/text/utf8_text.h"
 #include "foundation/images/pixel_convert.h"
 #include "foundation/files/pak_file_system.h"
 #include "gui/manager/gui_manager.h"
@@ -180,7 +181,8 @@ int EditorMessageBox(const char* text, const char* caption, unsigned flags) {
         debugLog->Printf("%s\n", line.c_str());
     }
     editorHost.BeginModal();
-    const int result = ShowMessageBox(nullptr, text, caption, flags);
+    // In the text mode in force, as the game's texts are.
+    const int result = ShowMessage(mainWindow, text, caption, flags);
     editorHost.EndModal();
     return result;
 }

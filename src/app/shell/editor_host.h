@@ -73,7 +73,8 @@ void EditorSaveFileDialog(const EditorFileDialog& dialog, EditorFileDialogDone d
 // Tests replace both dialogs: the double receives the request (save: the save dialog), fills the
 // file name and answers; done then runs at once.
 extern bool (*fileDialogOverride)(EditorFileDialog& dialog, bool save);
-// A message box inside the bracket; the button pressed. An error box's text goes to the log too.
+// A message box inside the bracket, its texts in the text mode in force (OwnText gives the program's
+// own so); the button pressed. An error box's text goes to the log too.
 int EditorMessageBox(const char* text, const char* caption, unsigned flags);
 
 // The image format of a surface's pixel format: the block-compressed kinds by their FourCC code,

@@ -20,6 +20,7 @@
 #include "foundation/system/command_line.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/logging/exception.h"
+#include "foundation/text/utf8_text.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/files/pak_file_system.h"
 #include "platform/lua/script_compat.h"
@@ -75,7 +76,7 @@ void RequireDataFolder() {
         DataRoot().empty() ? std::filesystem::current_path(error).string() : DataRoot();
     FatalError("The working folder \"%s\" holds no data folder: start the program in the folder that holds "
                "data/ (or data.pak).",
-               folder.c_str());
+               OwnText(folder.c_str()).c_str());
 }
 
 [[noreturn]] void InitializationFailed() { FatalError("%s", GetErrorText("Errors", "InitializationFailed")); }
@@ -111,6 +112,7 @@ void ReadVideoSettings() {
                         settingsStore().GetDword(kSettingsKey, "v_sy", value) ||
                         settingsStore().GetDword(kSettingsKey, "v_bit", value);
     displayModeSource = stored ? "the settings file \"" + settingsStore().Path() + "\"" : std::string();
+    displayModeBySwitches = false;
     if (LoadSettings(record, SettingsVideo)) {
         // A damaged store must not leave the program unable to open its window at every start.
         if (record.width > 0 && record.height > 0 && record.width <= kMaxDisplaySide &&
@@ -161,7 +163,10 @@ void ReadVideoSettings() {
         background.SetGammaLevels(0.0f, background.gamma.current[1]);
         accept(cmdArgv[index]);
     }
-    if (accepted) displayModeSource = (accepted == 1 ? "the switch " : "the switches ") + switches;
+    if (accepted) {
+        displayModeSource = (accepted == 1 ? "the switch " : "the switches ") + switches;
+        displayModeBySwitches = true;
+    }
 }
 
 void ReportExitException(const Exception& e) {
@@ -171,6 +176,8 @@ void ReportExitException(const Exception& e) {
 }
 
 bool StartProgram() {
+    // From the first message on, as InitApplication keeps it (the data folder's is one).
+    ownTextsInTextMode = true;
     OpenProgramLog();
     InitMathTables();
     try {
@@ -230,6 +237,7 @@ int EndProgram() {
     platformEventHandler = nullptr;
     DestroyMainWindow();
     CloseProgramLog();
+    ownTextsInTextMode = false;
     // A silent quit is success; an exit message says the program could not go on.
     return exitMessage[0] ? 1 : 0;
 }

@@ -5,6 +5,7 @@ uint8_t desktopBits = 0;
 int displayWidth = kDefaultDisplayWidth, displayHeight = kDefaultDisplayHeight;
 uint8_t displayBits = 32;
 std::string displayModeSource;
+bool displayModeBySwitches = false;
 bool fsaaEnabled = false;
 
 bool noHardwareTnL = false;

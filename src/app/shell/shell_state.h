@@ -14,8 +14,12 @@ extern uint8_t displayBits;
 constexpr int kDefaultDisplayWidth = 1024, kDefaultDisplayHeight = 768;
 // Where the requested mode came from, as the log names it: the settings file ("the settings file
 // \"...\"") or the switches ("the switch -size 640 480"); empty for the desktop's own mode. When the
-// display refuses such a mode, the start falls back to the default window instead of stopping.
+// display refuses a stored mode, the start falls back to the default window instead of stopping (a
+// stored mode would stop every start); a mode the switches ask for stops the start, which the person
+// who typed them sees on the terminal.
 extern std::string displayModeSource;
+// The switches (-size, -bit, -defaultVideoMode) asked for the mode.
+extern bool displayModeBySwitches;
 extern bool fsaaEnabled;
 
 // Video state of the display-mode code.

@@ -37,6 +37,7 @@
 #include "foundation/formats/file_version.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/text/localisation.h"
+#include "foundation/text/utf8_text.h"
 #include "foundation/system/mouse.h"
 #include "foundation/files/file_set.h"
 #include "foundation/files/pak_file_system.h"
@@ -199,6 +200,8 @@ void RegisterGameKinds() {
 }
 
 void InitApplication(SDL_Window* window, bool fullScreen) {
+    // The game shows the program's own texts as its fonts and boxes read every text (the text mode).
+    ownTextsInTextMode = true;
     // The localisation table names the game in the window's title once the strings are read.
     setMainWindowTitle = SetMainWindowTitle;
     // The running program's own file: argv[0] names no file when the program was found through PATH.
@@ -333,6 +336,7 @@ void ShutdownApplication() {
     CloseScripting();
     ReleaseRenderDevice();
     renderState[2] = 0;
+    ownTextsInTextMode = false;
 }
 
 void StopGameServices() {

@@ -235,8 +235,12 @@ std::optional<std::vector<NoteLine>> ReadNote(const std::string& note, unsigned 
     if (!replacesTheMainFile) return std::nullopt;
     const std::string mainPath = folder + "/" + mainLeaf;
     if (IsPlainFile(mainPath)) {
-        // The set is there: the note moves its files beside its main file.
-        if (!BeginsWith(mainTemporary.empty() ? mainPath : mainTemporary, kind->begins)) return std::nullopt;
+        // The set is there: the note moves its files beside its main file. That file is an earlier
+        // write of the same writer, or the new one already renamed, so it begins as the writer begins
+        // its files; a person's file of that name ("holiday.trn" among pictures) is no set of ours,
+        // whatever a planted temporary file beside it begins with.
+        if (!BeginsWith(mainPath, kind->begins)) return std::nullopt;
+        if (!mainTemporary.empty() && !BeginsWith(mainTemporary, kind->begins)) return std::nullopt;
         return lines;
     }
     // No main file: a set written there for the first time, killed before its main file, renamed

@@ -18,13 +18,13 @@
 // does not replace its main file). Names are compared byte for byte: "Ridge.col" is no file of
 // "ridge.trn". A note is read only as a write of the program's can have put it: it lies in a folder
 // where its kind of set is written, names files of its own folder by name alone, replaces the set's
-// main file (whose temporary file, or the main file once renamed, is there and begins as the
-// program's writer of the kind begins it), removes only companion files of its set, and
-// renames only temporary files of the program's onto files of its set; while a file it removes is
-// there, a temporary file it renames must be there too. Without the main file the set is written there
-// for the first time (a commit renames its main file first): such a note removes nothing and renames
-// onto no file that is there. Any other note moves nothing: it is told once
-// and set aside as NOTE.bad (NOTE.bad.1, NOTE.bad.2, ... when that is taken; never over a note set
+// main file (the main file, when there, and its temporary file, when there, each begin as the
+// program's writer of the kind begins it: a person's "holiday.trn" is no set of ours), removes only
+// companion files of its set, and renames only temporary files of the program's onto files of its
+// set; while a file it removes is there, a temporary file it renames must be there too. Without the
+// main file the set is written there for the first time (a commit renames its main file first): such
+// a note removes nothing and renames onto no file that is there. Any other note moves nothing: it is
+// told once and set aside as NOTE.bad (NOTE.bad.1, NOTE.bad.2, ... when that is taken; never over a note set
 // aside before), with the set's temporary files, and those it names, kept beside it.
 //
 //   FileSet set(hostTrnPath);

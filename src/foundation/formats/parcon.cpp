@@ -6,14 +6,18 @@
 
 #include "foundation/logging/debug_log.h"
 #include "foundation/logging/exception.h"
+#include "foundation/text/checked_format.h"
 #include "foundation/files/pak_stream.h"
 #include "foundation/text/text_helpers.h"
+#include "foundation/text/utf8_text.h"
 
 uint32_t activeHeroTag = 0;
 
 namespace {
 constexpr int32_t kReadBlock = 16384;
 
+// The reader's errors are written here in UTF-8 and formatted in the text mode in force (OwnText), as
+// the names in them are the data's.
 const char kMissingFile[] = "Błąd w Parcon: Nie mogę znaleźć pliku %s!";
 // The errors of an include name the including file and the line of the include.
 const char kMissingInclude[] = "Błąd w Parcon: Nie mogę znaleźć pliku %s!\n\nPlik: %s\nLinia: %d";
@@ -118,8 +122,10 @@ const char* Parcon::CopyText(const char* text, size_t length) {
 bool Parcon::PushFile(const std::string& path) {
     if (currentSlot + 1 >= kMaxFiles) {
         const Slot& including = *slots[static_cast<size_t>(currentSlot)];
-        FatalErrorAt(including.name.c_str(), including.lineNumber, kTooDeep, kMaxFiles - 1, including.name.c_str(),
-                     including.lineNumber);
+        FatalErrorAt(including.name.c_str(), including.lineNumber, "%s",
+                     CheckedFormat(Exception::kMaxText, OwnText(kTooDeep).c_str(), kMaxFiles - 1,
+                                   including.name.c_str(), including.lineNumber)
+                         .c_str());
     }
     // A path the slot cannot hold cannot be a data file: treat it as missing.
     if (path.size() > kMaxPath) return false;
@@ -258,8 +264,10 @@ void Parcon::Include(const std::string& token) {
     }
     if (!PushFile(path) && !optional) {
         const Slot& including = *slots[static_cast<size_t>(currentSlot)];
-        FatalErrorAt(including.name.c_str(), including.lineNumber, kMissingInclude, path.c_str(), including.name.c_str(),
-                     including.lineNumber);
+        FatalErrorAt(including.name.c_str(), including.lineNumber, "%s",
+                     CheckedFormat(Exception::kMaxText, OwnText(kMissingInclude).c_str(), path.c_str(),
+                                   including.name.c_str(), including.lineNumber)
+                         .c_str());
     }
 }
 
@@ -379,7 +387,8 @@ bool Parcon::Load(const char* path, bool reportMissing) {
     notes = 0;
     std::string name = path ? path : "";
     if (!PushFile(name)) {
-        if (reportMissing) FatalError(kMissingFile, name.c_str());
+        if (reportMissing)
+            FatalError("%s", CheckedFormat(Exception::kMaxText, OwnText(kMissingFile).c_str(), name.c_str()).c_str());
         return false;
     }
     ParseList();

@@ -8,11 +8,14 @@
 
 #include "foundation/logging/debug_log.h"
 #include "foundation/logging/exception.h"
+#include "foundation/text/checked_format.h"
 #include "foundation/text/localisation.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/text/text_helpers.h"
+#include "foundation/text/utf8_text.h"
 
 namespace {
+// In UTF-8, formatted in the text mode in force (OwnText).
 const char kMissingValue[] =
     "Błąd w Parcon: Spodziewałem się większej ilości danych! Ostatnio wczytane:\n\nPlik: %s\nWartość: %s\n"
     "Nazwa listy: %s";
@@ -127,10 +130,17 @@ void ParconCursor::MissingValue() const {
     const char* value = node ? node->Text() : nullptr;
     const char* name = list ? list->Name() : nullptr;
     const int32_t line = node ? node->line : (list ? list->line : 0);
+    const char* const shownFile = file ? file : "(null)";
+    const char* const shownValue = value ? value : "(null)";
+    const char* const shownName = name ? name : "bez nazwy";
     if (line > 0)
-        FatalErrorAt(file, line, kMissingValueAt, file ? file : "(null)", value ? value : "(null)",
-                     name ? name : "bez nazwy", line);
-    FatalErrorAt(file, 0, kMissingValue, file ? file : "(null)", value ? value : "(null)", name ? name : "bez nazwy");
+        FatalErrorAt(file, line, "%s",
+                     CheckedFormat(Exception::kMaxText, OwnText(kMissingValueAt).c_str(), shownFile, shownValue,
+                                   shownName, line)
+                         .c_str());
+    FatalErrorAt(file, 0, "%s",
+                 CheckedFormat(Exception::kMaxText, OwnText(kMissingValue).c_str(), shownFile, shownValue, shownName)
+                     .c_str());
 }
 
 bool ParconCursor::Advance(bool required, const char** text) {

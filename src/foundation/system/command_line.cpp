@@ -7,6 +7,7 @@
 
 #include "foundation/system/clock.h"
 #include "foundation/logging/exception.h"
+#include "foundation/text/utf8_text.h"
 #include "platform/message_box.h"
 #include "platform/platform_event.h"
 
@@ -90,7 +91,9 @@ void ShowExitMessage() {
     std::free(cmdArgv);
     cmdArgv = nullptr;
     cmdArgc = 0;
-    if (exitMessage[0]) ShowMessageBox(nullptr, exitMessage, "Message", MB_ICONINFORMATION | MB_TASKMODAL);
+    // In the text mode in force: the message holds the data's texts, and the program's own as the game
+    // shows them (OwnText).
+    if (exitMessage[0]) ShowMessage(nullptr, exitMessage, "Message", MB_ICONINFORMATION | MB_TASKMODAL);
 }
 
 int PumpMessages() {

@@ -2,7 +2,9 @@
 
 #include "platform/message_box.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 int utf8Text = 0;
 
@@ -125,6 +127,26 @@ std::string Cp1250ToUtf8(const char* text) {
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
         AppendUtf8(out, *p < 0x80 ? *p : kCp1250High[*p - 0x80]);
     return out;
+}
+
+std::string Utf8ToCp1250(const char* text) {
+    std::string out;
+    for (const char16_t code : Utf8ToUtf16(text)) {
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+            continue;
+        }
+        const uint16_t* const found = std::find(std::begin(kCp1250High), std::end(kCp1250High), code);
+        out += found != std::end(kCp1250High) && code != 0xFFFD ? static_cast<char>(0x80 + (found - kCp1250High)) : '?';
+    }
+    return out;
+}
+
+bool ownTextsInTextMode = false;
+
+std::string OwnText(const char* utf8) {
+    if (!utf8) return {};
+    return ownTextsInTextMode && utf8Text != 1 ? Utf8ToCp1250(utf8) : std::string(utf8);
 }
 
 int MessageBoxUtf8(void* window, const char* text, const char* caption, unsigned type) {

@@ -26,6 +26,17 @@ void AppendUtf8(std::string& out, uint32_t code);
 
 // Windows-1250 bytes as UTF-8 (the few unassigned bytes become U+FFFD).
 std::string Cp1250ToUtf8(const char* text);
+// UTF-8 as Windows-1250 bytes; a character the code page lacks becomes '?'.
+std::string Utf8ToCp1250(const char* text);
+
+// Whether the program's own texts (written in UTF-8 in its code: the Parcon reader's errors, the
+// editor's boxes) are shown in the text mode in force. The game turns it on while it runs, since its
+// fonts and message boxes read every text as Windows-1250 while utf8Text is 0; a tool that writes to
+// a terminal leaves it off and keeps them in UTF-8.
+extern bool ownTextsInTextMode;
+// A text of the program's own (UTF-8) as the game shows it: Windows-1250 bytes while the game runs
+// with utf8Text 0, else unchanged.
+std::string OwnText(const char* utf8);
 
 // Shows a UTF-8 text (at most 2047 characters) and caption (at most 127) as 16-bit text would be
 // shown. Returns the button pressed, 0 when no box could be shown.

@@ -175,9 +175,11 @@ int ScriptEndGame(lua_State* L) {
 }
 
 // SaveGame (display name, [file], [name is key]): 1 or nil. A file name is a string or a number (its
-// text), as every string argument is. Writing the save rebuilds the stored states of the locations, which a held script call's
-// caller may be reading (a location restored from them hides its hero's windows): inside one the
-// save is written at the frame step, the answer saying only that there was a game to save then.
+// text), as every string argument is. Without a game to save (a location entered without its hero)
+// nothing is written, and the console says why. Writing the save rebuilds the stored states of the
+// locations, which a held script call's caller may be reading (a location restored from them hides its
+// hero's windows): inside one the save is written at the frame step, the answer saying only that there
+// was a game to save then.
 int ScriptSaveGame(lua_State* L) {
     const char* name = ArgString(L, "SaveGame", 1);
     const bool nameIsKey = ArgFlag(L, 3);

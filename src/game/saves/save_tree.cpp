@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/draw/screen_capture.h"
 #include "app/shell/developer_mode.h"
@@ -150,8 +153,11 @@ void GameSession::BuildSaveTree(int mode) {
     }
 }
 
-bool GameSession::IsLocationListed(const char* name) const {
-    Chunk* list = saveTree && saveTree->type == 'L' ? saveTree->FindChildByTag("trnL", Chunk::kMaxCount) : nullptr;
+namespace {
+
+// Whether the tree's "trnL" list names the location (names compared without regard to case).
+bool TreeListsLocation(Chunk* tree, const char* name) {
+    Chunk* list = tree && tree->type == 'L' ? tree->FindChildByTag("trnL", Chunk::kMaxCount) : nullptr;
     if (!list || list->type != 'L' || !name) return false;
     // Listed in the order of the visited list, which is sorted by lower-cased name.
     int64_t low = 0, high = static_cast<int64_t>(list->Count()) - 1;
@@ -169,6 +175,34 @@ bool GameSession::IsLocationListed(const char* name) const {
         else low = middle + 1;
     }
     return false;
+}
+
+// The hero tag the tree's "cfg" names; none without one.
+std::optional<uint32_t> TreeHeroTag(Chunk* tree) {
+    Chunk* session = tree->FindChildByTag("cfg", Chunk::kMaxCount);
+    if (!session || session->type != 'L') return std::nullopt;
+    for (ChunkReader reader(session); !reader.AtEnd(); reader.Next())
+        if (reader.tag == MakeTag("hero")) return static_cast<uint32_t>(reader.GetInt(0, false));
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool GameSession::IsLocationListed(const char* name) const { return TreeListsLocation(saveTree, name); }
+
+std::vector<std::string> GameSession::LocationsKeptBy(Chunk* tree) const {
+    // As the tree is applied: another hero's locations are released first, and of the others those
+    // the save lists and holds a state of are restored, the rest removed.
+    std::vector<std::string> kept;
+    const std::optional<uint32_t> hero = TreeHeroTag(tree);
+    if (hero && *hero != currentHeroTag) return kept;
+    Chunk* states = StoredStates(tree);
+    for (Location* location : visited) {
+        if (!location->filePath || !TreeListsLocation(tree, location->filePath)) continue;
+        if (states && states->SearchChild(location->filePath, CompareNameToList, states->Count()))
+            kept.emplace_back(location->filePath);
+    }
+    return kept;
 }
 
 namespace {
@@ -200,9 +234,9 @@ bool NoSavedGame(std::string* refusal) {
 }  // namespace
 
 const char* GameSession::WhyNoGameToSave() const {
-    const Location* entered = GetLocation();
-    if (!entered || !entered->filePath || !*entered->filePath) return "no location is entered";
-    if (!GetHero()) return "the location entered has no hero";
+    // A save that enters no location is written: its load goes on in the first location it keeps
+    // that is in memory then (and is refused when there is none).
+    if (GetLocation() && !GetHero()) return "the location entered has no hero";
     return nullptr;
 }
 
@@ -270,7 +304,7 @@ Chunk* GameSession::ReadSave(const std::string& path, std::string* refusal) cons
     }
     // Checked before anything is released: a save that would load without its hero or with an
     // object of another kind in its place is refused whole.
-    if (const std::string problem = SavedObjectFileProblem(*fresh); !problem.empty()) {
+    if (const std::string problem = SavedObjectFileProblem(*fresh, LocationsKeptBy(fresh)); !problem.empty()) {
         ReportSaveRefused(path, problem);
         if (refusal) *refusal = problem;
         fresh->Free();
@@ -288,6 +322,15 @@ bool GameSession::LoadGame(const std::string& path, bool force, std::string* ref
             return false;
         }
         return ApplyReadSave(fresh, path) || NoSavedGame(refusal);
+    }
+    // The tree in memory as a file read: the locations in memory now decide where a save that enters
+    // none goes on (the game's locations freed since the save, it keeps none).
+    if (saveTree->type == 'L') {
+        if (const std::string problem = SavedObjectFileProblem(*saveTree, LocationsKeptBy(saveTree)); !problem.empty()) {
+            ReportSaveRefused(path, problem);
+            if (refusal) *refusal = problem;
+            return false;
+        }
     }
     if (!ApplySaveTree()) return NoSavedGame(refusal);
     ResetFrameTimer();

@@ -93,17 +93,21 @@ private:
 };
 
 // The location list of the save's "trns" whose file is the location entered; null without one. entered:
-// the name of the location entered, none when the save names none.
-Chunk* EnteredLocation(Chunk& tree, std::optional<std::string>& entered) {
+// the name of the location entered, none when the save names none and keeps no location in memory
+// (kept: those it keeps, the first of which it goes on in).
+Chunk* EnteredLocation(Chunk& tree, const std::vector<std::string>& kept, std::optional<std::string>& entered) {
     Chunk* states = nullptr;
+    bool named = false;
     for (uint32_t i = 0; i < tree.Count(); ++i) {
         Chunk* child = tree.Child(i);
         if (child->tag == MakeTag("aTrn") && child->type == 'C') {
+            named = true;
             if (child->Data(nullptr, nullptr)) entered = TextOf(*child);
         } else if (child->tag == MakeTag("trns") && child->type == 'L') {
             states = child;
         }
     }
+    if (!named && !kept.empty()) entered = kept.front();
     if (!entered || !states) return nullptr;
     for (uint32_t i = 0; i < states->Count(); ++i) {
         Chunk* location = states->Child(i);
@@ -116,7 +120,7 @@ Chunk* EnteredLocation(Chunk& tree, std::optional<std::string>& entered) {
 
 }  // namespace
 
-std::string SavedObjectFileProblem(Chunk& tree) {
+std::string SavedObjectFileProblem(Chunk& tree, const std::vector<std::string>& kept) {
     if (tree.type != 'L') return {};
     Checker checker;
     // Every list of the tree, without recursion: a damaged file may nest deeply.
@@ -140,11 +144,14 @@ std::string SavedObjectFileProblem(Chunk& tree) {
     }
 
     // The hero of the location entered: the object its list of objects names as the active one. A save
-    // that enters no location, or a location without a hero, would load as a game without one (and be
-    // saved again so): a game is saved only with its hero.
+    // that enters no location goes on in the first location in memory that it keeps; one that enters
+    // none of them, or a location without a hero, would load as a game without one (and be saved
+    // again so).
     std::optional<std::string> entered;
-    Chunk* location = EnteredLocation(tree, entered);
-    if (!entered || entered->empty()) return "it enters no location";
+    Chunk* location = EnteredLocation(tree, kept, entered);
+    if (!entered || entered->empty())
+        return "it enters no location and keeps none of the locations in memory, so the game would go on without "
+               "a hero";
     // A location the save keeps no state of is read from its own file, with the hero that names.
     if (!location) return {};
     const std::string noHero = "the location it enters, \"" + *entered + "\", has no hero";

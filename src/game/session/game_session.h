@@ -251,9 +251,12 @@ public:
     // cannot be written leaves the old files as they were and answers false; so does one without a
     // game to save (WhyNoGameToSave), told as a save that failed.
     bool WriteSave(const std::string& path, const char* name, bool nameIsKey);
-    // Why a save now would hold no game, which no load could go on with: no location is entered
-    // (GetLocation), or it has no hero. Null when a game can be saved.
+    // Why a save now would hold no game, which no load could go on with: the location entered
+    // (GetLocation) has no hero. Null when a game can be saved, with no location entered too.
     const char* WhyNoGameToSave() const;
+    // The names of the locations in memory that applying the tree would keep, in the order of the
+    // visited list: a save that enters none goes on in the first.
+    std::vector<std::string> LocationsKeptBy(Chunk* tree) const;
     // The current user folder plus the file name with ".sav".
     bool SaveGame(const char* fileName, const char* name, bool nameIsKey);
     // To NextSaveName; false (logged) when no name is free.

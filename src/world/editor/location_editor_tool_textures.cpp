@@ -7,6 +7,7 @@
 
 #include "app/shell/editor_host.h"
 #include "foundation/files/file_names.h"
+#include "foundation/text/utf8_text.h"
 #include "platform/message_box.h"
 #include "world/location/location.h"
 #include "world/editor/location_editor_tool_keys.h"
@@ -24,9 +25,10 @@ TerrainTextureLibrary& TextureLibrary(Location& location) {
     return location.terrainTextureLibrary ? *location.terrainTextureLibrary : ::terrainTextureLibrary;
 }
 
-// The failure box's text: the box's own line, then the file and why it failed.
+// The failure box's text: the box's own line, then the file and why it failed, in the text mode the
+// box shows (the line, the host's path and the system's reason are UTF-8).
 std::string FailureText(const char* text, const std::string& path, const std::string& reason) {
-    return std::string(text) + "\n\n" + path + "\n" + reason;
+    return OwnText(text) + "\n\n" + OwnText(path.c_str()) + "\n" + OwnText(reason.c_str());
 }
 
 // Why a brush file did not load: the system's reason when it cannot be read, else its content.

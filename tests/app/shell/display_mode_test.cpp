@@ -267,7 +267,8 @@ TEST_F(DisplayTest, FailuresAreFatalWithTheirTexts) {
 
 // A stored mode this display cannot give must not stop every start: the start falls back to the
 // default window, says so with the value and the settings file, and keeps the stored value. A mode
-// asked for by a switch falls back the same way, and the log names the switch.
+// asked for by a switch stops the start with the fatal error, whatever is stored, and the log names the
+// switch.
 TEST_F(DisplayTest, AStoredModeTheDisplayLacksFallsBackToTheDefaultWindow) {
     std::string logged;
     logSink = &logged;
@@ -336,10 +337,10 @@ TEST_F(DisplayTest, AStoredModeTheDisplayLacksFallsBackToTheDefaultWindow) {
         logged.clear();
         SetSwitches(c.switches);
         ReadVideoSettings();
-        BringUp();
-        EXPECT_EQ(Device().modeIndex, -1);
-        EXPECT_EQ(displayWidth, kDefaultDisplayWidth);
+        EXPECT_EQ(FatalText([] { SetDisplayMode(nullptr, true); }), "Could not set video mode.");
+        EXPECT_EQ(Device().driver, nullptr);
         EXPECT_NE(logged.find(c.note), std::string::npos) << logged;
+        EXPECT_EQ(logged.find("starting in a"), std::string::npos) << logged;
         ReleaseRenderDevice();
     }
     debugLog->Close();

@@ -367,7 +367,7 @@ TEST_F(FileSetTest, ANoteNamesOnlyTheFilesItsKindOfSetIsWrittenWith) {
         SCOPED_TRACE(std::string(row.main) + ":\n" + row.lines);
         TempFolder data{"veltor_file_set_kind"};
         // Each file the note removes is a person's; each temporary file it renames is new beside an old
-        // target.
+        // target, which begins as the program writes it (an earlier write of the set).
         struct Named {
             bool remove;
             std::string name, target;
@@ -379,10 +379,11 @@ TEST_F(FileSetTest, ANoteNamesOnlyTheFilesItsKindOfSetIsWrittenWith) {
             const bool remove = line[0] == 'd';
             const std::string target = remove ? name : name.substr(0, name.size() - TemporaryNameExtraLength());
             named.push_back({remove, name, target});
-            data.Write(target, "a person's " + target);
+            data.Write(target, remove ? "a person's " + target : Text(target, "a person's " + target));
             if (!remove) data.Write(name, Text(target, "new " + target));
         }
         if (!fs::exists(data / row.main)) data.Write(row.main, std::string("a person's ") + row.main);
+        const std::string mainBefore = data.Read(row.main);
         const std::string note = std::string("veltor file set\n") + row.lines;
         const std::string noteName = std::string(row.main) + ".veltor-set";
         data.Write(noteName, note);
@@ -405,13 +406,14 @@ TEST_F(FileSetTest, ANoteNamesOnlyTheFilesItsKindOfSetIsWrittenWith) {
             EXPECT_EQ(console, "");
         } else {
             for (const Named& file : named) {
-                EXPECT_EQ(data.Read(file.target), "a person's " + file.target);
+                EXPECT_EQ(data.Read(file.target), file.remove ? "a person's " + file.target
+                                                              : Text(file.target, "a person's " + file.target));
                 // Each temporary file the note names stays for the person who judges it.
                 if (!file.remove) {
                     EXPECT_EQ(data.Read(file.name), Text(file.target, "new " + file.target));
                 }
             }
-            EXPECT_EQ(data.Read(row.main), std::string("a person's ") + row.main);
+            EXPECT_EQ(data.Read(row.main), mainBefore);
             EXPECT_FALSE(fs::exists(data / noteName));
             EXPECT_EQ(data.Read(noteName + ".bad"), note);
             EXPECT_NE(LogCapture::Text().find(told), std::string::npos) << LogCapture::Text();

@@ -208,6 +208,10 @@ std::string SaveHost(const std::string& folder, const char* file) {
     return host;
 }
 
+// Why a save that would leave the game without a hero, entering no location, is not loaded.
+const std::string kEntersNone =
+    "it enters no location and keeps none of the locations in memory, so the game would go on without a hero";
+
 // What the console shows, newest line last.
 std::string ConsoleShown() {
     std::string shown;
@@ -263,11 +267,11 @@ TEST(SavedObjectFilesTest, ASaveWhoseHeroIsNoObjectOfItsLocationIsRefusedOnTheCo
 
 // Saves that would load as a game without a hero, typed on the console to be loaded in a running game:
 // the location entered names no hero (its hero's id missing or 0, its list of objects gone), or the
-// save enters no location. Each is refused with a line naming the save and why, and the game goes on.
-// F9 with such a save the newest, and F9 with no save at all, say why on the console too; and a
-// SaveGame typed once the locations are freed, which would write such a save, writes nothing and says
-// why.
-TEST(SavedObjectFilesTest, ASaveWithoutAHeroOrALocationIsRefusedAndSoIsWritingOne) {
+// save enters no location and holds the state of none (so it keeps none of those in memory). Each is
+// refused with a line naming the save and why, and the game goes on. F9 with such a save the newest,
+// and F9 with no save at all, say why on the console too. A SaveGame typed once the locations are
+// freed writes a save that enters no location, whose load is refused so.
+TEST(SavedObjectFilesTest, ASaveThatWouldLeaveTheGameWithoutAHeroIsRefused) {
     if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the demo content is made by the build's demo_* targets";
     const TempFolder home("veltor_object_files_no_hero");
     demo_run::extraSwitches = {"-cheat"};
@@ -288,8 +292,12 @@ TEST(SavedObjectFilesTest, ASaveWithoutAHeroOrALocationIsRefusedAndSoIsWritingOn
             {"the hero's id 0", [&](Chunk& tree) { *ChunkInts(objects(tree)->FindChildByTag("actA", Chunk::kMaxCount), 0) = 0; },
              noHero},
             {"no list of objects", [&](Chunk& tree) { objects(tree)->Free(); }, noHero},
-            {"no location entered", [](Chunk& tree) { tree.FindChildByTag("aTrn", Chunk::kMaxCount)->Free(); },
-             "it enters no location"},
+            {"no location entered nor stored",
+             [](Chunk& tree) {
+                 tree.FindChildByTag("aTrn", Chunk::kMaxCount)->Free();
+                 tree.FindChildByTag("trns", Chunk::kMaxCount)->Free();
+             },
+             kEntersNone},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.what);
@@ -319,8 +327,7 @@ TEST(SavedObjectFilesTest, ASaveWithoutAHeroOrALocationIsRefusedAndSoIsWritingOn
             bool keep;
             std::string told;
         } keys[] = {
-            {"the newest save damaged", true,
-             "F9: the newest save \"" + folder + "bad.sav\" is not loaded: it enters no location"},
+            {"the newest save damaged", true, "F9: the newest save \"" + folder + "bad.sav\" is not loaded: " + kEntersNone},
             {"no save", false, "F9: there is no saved game to load"},
         };
         for (const auto& k : keys) {
@@ -334,18 +341,66 @@ TEST(SavedObjectFilesTest, ASaveWithoutAHeroOrALocationIsRefusedAndSoIsWritingOn
             if (guiManager.FindVisibleWindow("msg_save_refused")) run.Strike("enter");
         }
 
-        // The locations freed, there is no game to save.
+        // The locations freed, the save enters no location and keeps none: written, its load is refused.
         demo_editor::ConsoleLine(run, "TrnMngrFree()");
         if (testing::Test::HasFatalFailure()) return;
         ASSERT_EQ(gameSession.currentLocation, nullptr);
         console->output.Clear();
         demo_editor::ConsoleLine(run, "SaveGame('after', 'after')");
         if (testing::Test::HasFatalFailure()) return;
-        EXPECT_NE(ConsoleShown().find("SaveGame: \"after\" is not written: no location is entered"), std::string::npos)
-            << ConsoleShown();
+        EXPECT_EQ(ConsoleShown().find("SaveGame"), std::string::npos) << ConsoleShown();
         const std::string afterHost = SaveHost(folder, "after.sav");
-        EXPECT_FALSE(fs::exists(afterHost));
-        EXPECT_FALSE(fs::exists(fs::path(afterHost).replace_extension(".inf")));
+        EXPECT_TRUE(fs::exists(afterHost));
+        EXPECT_TRUE(fs::exists(fs::path(afterHost).replace_extension(".inf")));
+        demo_editor::ConsoleLine(run, "LoadGame('" + Typed(folder + "after.sav") + "')");
+        if (testing::Test::HasFatalFailure()) return;
+        EXPECT_NE(ConsoleShown().find("LoadGame: \"" + folder + "after.sav\" is not loaded: " + kEntersNone),
+                  std::string::npos)
+            << ConsoleShown();
+        EXPECT_EQ(gameSession.currentLocation, nullptr);
+    });
+    demo_run::extraSwitches.clear();
+}
+
+// A save that enters no location, as one made while none is entered is written: typed on the console
+// to be loaded in the running game, it goes on in the first location in memory that it keeps (the
+// demo's, restored as saved: the play time goes back to the save's), with its hero, and nothing is
+// told. The same save made once the game's locations are freed keeps none: it is refused so.
+TEST(SavedObjectFilesTest, ASaveThatEntersNoLocationGoesOnInTheFirstLocationItKeeps) {
+    if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the demo content is made by the build's demo_* targets";
+    const TempFolder home("veltor_object_files_no_entry");
+    demo_run::extraSwitches = {"-cheat"};
+    RunApart(home.path / "run", [](DemoRun& run) {
+        const std::string folder = BeginAGame(run);
+        ASSERT_TRUE(gameSession.SaveGame("good", "good", false));
+        const double savedTime = gameSession.playTime;
+        const std::string goodHost = SaveHost(folder, "good.sav"), noEntryHost = SaveHost(folder, "no_entry.sav");
+        if (testing::Test::HasFailure()) return;
+        ChunkTree tree(new Chunk());
+        ASSERT_TRUE(BinFile::Load(tree.get(), goodHost.c_str()));
+        Chunk* entered = tree->FindChildByTag("aTrn", Chunk::kMaxCount);
+        ASSERT_NE(entered, nullptr);
+        const std::string name = TextOf(entered);
+        entered->Free();
+        tree->Compact(true, false);
+        ASSERT_EQ(tree->FindChildByTag("aTrn", Chunk::kMaxCount), nullptr);
+        ASSERT_TRUE(SaveBinFile(tree.get(), noEntryHost.c_str()));
+
+        run.Frames(30);
+        ASSERT_GT(gameSession.playTime, savedTime);
+        console->output.Clear();
+        demo_editor::ConsoleLine(run, "LoadGame('" + Typed(folder + "no_entry.sav") + "')");
+        if (testing::Test::HasFatalFailure()) return;
+        EXPECT_EQ(ConsoleShown().find("is not loaded"), std::string::npos) << ConsoleShown();
+        EXPECT_EQ(guiManager.FindVisibleWindow("msg_save_refused"), nullptr);
+        ASSERT_NE(gameSession.currentLocation, nullptr);
+        ASSERT_FALSE(gameSession.visited.empty());
+        EXPECT_EQ(gameSession.currentLocation, gameSession.visited.front());
+        EXPECT_EQ(std::string(gameSession.currentLocation->filePath), name);
+        EXPECT_NEAR(gameSession.playTime, savedTime, 0.5);
+        run.Frames(5);
+        ASSERT_NE(Hero(), nullptr);
+        EXPECT_GT(Hero()->hitPoints, 0.0f);
     });
     demo_run::extraSwitches.clear();
 }

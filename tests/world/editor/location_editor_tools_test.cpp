@@ -19,6 +19,7 @@
 #include "foundation/math/fast_math.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/system/mouse.h"
+#include "foundation/text/utf8_text.h"
 #include "game/session/game_session.h"
 #include "world/editor_fixture.h"
 #include "world/mdl2_fixture.h"
@@ -30,6 +31,7 @@
 #include "world/terrain/terrain_grid_map.h"
 #include "world/terrain/terrain_tile_id.h"
 #include "world/terrain/tile_instance.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -258,6 +260,8 @@ int MessageBoxDouble(const char* text, const char* caption, unsigned flags) {
 }
 
 TEST_F(EditorToolsTest, BrushFilesGoThroughTheDialogsAndComeBackForAPaste) {
+    // As the game runs the editor: its boxes show the program's texts in the text mode in force.
+    const ScopedValue<bool> ownTexts{ownTextsInTextMode, true};
     DialogLog log;
     dialogLog = &log;
     fileDialogOverride = DialogDouble;
