@@ -20,7 +20,7 @@ public:
     std::unique_ptr<Effect> Clone() const override;
     void CopyFrom(const Effect& other) override;
     // A running glow never finishes by itself. Once stopped it fades out as a hidden one does and
-    // then answers false, so that its host lets it go: a stopped glow shows nothing ever again.
+    // then answers false, so that its host lets it go: stopped, it shows nothing until started again.
     bool Update() override;
     void Start() override;
     // Marks a glow that ran as fading.
