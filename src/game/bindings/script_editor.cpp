@@ -120,8 +120,8 @@ int ScriptTerrainSaveMap(lua_State* L) {
         if (IsScriptNumber(L, 3 + i)) cells[i] = OptInt(L, 3 + i, 0);
         else rectangle = false;
     }
-    location->RequestMapImage(path, OptInt(L, 1, 0), OptInt(L, 2, Location::kMapImageObjects | Location::kMapImageVertexColours),
-                              rectangle ? cells : nullptr);
+    const int flags = OptInt(L, 2, Location::kMapImageObjects | Location::kMapImageVertexColours);
+    location->RequestMapImage(path, OptInt(L, 1, 0), flags, rectangle ? cells : nullptr);
     lua_pushstring(L, path.c_str());
     return 1;
 }

@@ -49,6 +49,8 @@ void SetAlphaTest(RenderDevice& d, bool on, uint32_t reference) {
 bool Location::RenderMapImage(const char* name, int pixelsPerCell, int flags, const int32_t* cellRect) {
     if (!name || !renderDevice || cellsX <= 0 || cellsZ <= 0) return false;
     if (pixelsPerCell < 1) pixelsPerCell = kDefaultPixelsPerCell;
+    // A designer asked for the picture: what stops it is told on the console too.
+    const std::string told = std::string(name) + ": ";
     int x0 = 0, z0 = 0, x1 = cellsX - 1, z1 = cellsZ - 1;
     if (cellRect) {
         x0 = std::max(x0, cellRect[0]);
@@ -58,15 +60,15 @@ bool Location::RenderMapImage(const char* name, int pixelsPerCell, int flags, co
     }
     // A rectangle beside the grid leaves no patch to take the origin from.
     if (x0 > x1 || z0 > z1) {
-        WarnOnConsole("", name, 0, "map cells %d..%d x %d..%d lie outside the %d x %d terrain; no map written",
-                      cellRect[0], cellRect[2], cellRect[1], cellRect[3], cellsX, cellsZ);
+        WarnOnConsole(told.c_str(), name, 0, "map cells %d..%d x %d..%d lie outside the %d x %d terrain; no map "
+                      "written", cellRect[0], cellRect[2], cellRect[1], cellRect[3], cellsX, cellsZ);
         return false;
     }
     const int width = TextureSide(x1 - x0 + 1, pixelsPerCell);
     const int height = TextureSide(z1 - z0 + 1, pixelsPerCell);
     DirectDrawSurface7* texture = CreateRenderTargetTexture(width, height, false);
     if (!texture) {
-        WarnOnConsole("", name, 0, "no %d x %d render target for the map; no map written", width, height);
+        WarnOnConsole(told.c_str(), name, 0, "no %d x %d render target for the map; no map written", width, height);
         return false;
     }
 
@@ -135,7 +137,7 @@ bool Location::RenderMapImage(const char* name, int pixelsPerCell, int flags, co
     }
 
     const bool saved = drawing && SaveResizedImage(texture, name, static_cast<float>(width), static_cast<float>(height));
-    if (!saved) WarnOnConsole("", name, 0, "the map picture could not be written");
+    if (!saved) WarnOnConsole(told.c_str(), name, 0, "the map picture could not be written");
     else if (console) console->Printf("Map picture %s written, %d x %d", name, width, height);
     SetRenderTarget(previous);
     if (previous) previous->Release();

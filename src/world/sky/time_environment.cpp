@@ -131,7 +131,7 @@ void TimeEnvironment::ApplyLightTo(Location& location) const {
     location.lightRampLow = lightRampLow;
     location.lightRampHigh = lightRampHigh;
     const LocationColour& was = location.lightColour;
-    // The light shafts recompute their colour when the stamp moves: a blend moves it every frame.
+    // The light shafts recompute their colour when the stamp moves: only when the colour changes.
     if (was.r != lightColour.r || was.g != lightColour.g || was.b != lightColour.b) ++location.lightColourStamp;
     location.lightColour = lightColour;
     location.ambientColour = ambientColour;
