@@ -42,6 +42,7 @@
 #include "gui/places/gui_object.h"
 #include "gui/windows/gui_window.h"
 #include "platform/path_resolver.h"
+#include "platform/lua/script_compat.h"
 #include "platform/platform_event.h"
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"
@@ -400,6 +401,9 @@ private:
 // Runs body in a child process with a fresh run at home (kept when keep is set); the child's
 // failures are printed as they happen and fail the parent's test.
 inline void RunApart(const fs::path& home, const std::function<void(DemoRun&)>& body, bool keep = false) {
+    // A script watch an earlier test left running is a thread the child would not have, which its end
+    // would try to stop: it ends here, where it runs.
+    StopScriptWatch();
     std::fflush(stdout);
     std::fflush(stderr);
     const pid_t child = fork();

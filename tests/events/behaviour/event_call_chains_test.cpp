@@ -10,7 +10,6 @@
 #include "app/shell/console.h"
 #include "game/designers_data.h"
 #include "gui/manager/gui_manager.h"
-#include "platform/lua/script_compat.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -77,9 +76,6 @@ TEST(EventCallChainsTest, EventsThatCallThemselvesMoreThanOnceEndAndAreNamedOnce
     data.Replace("levels/demo/demo.events", "(events\n", "(events\n" + events + "\n");
     if (testing::Test::HasFatalFailure()) return;
     demo_run::extraSwitches = {"-cheat"};
-    // The script watch an earlier test of this program left running is a thread the run's process
-    // does not have, which its end would stop: it ends here, where it runs.
-    StopScriptWatch();
     RunApart(home.path / "run", [](DemoRun& run) {
         run.BeginQuickGame();
         ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the hero choice";
