@@ -40,7 +40,7 @@ int TestOneInput(const uint8_t* data, size_t size) {
     auto* tree = new Chunk();
     if (BinFile::Load(tree, path.c_str())) {
         // The load's check of the objects' files first; the tree is applied whatever it finds.
-        SavedObjectFileProblem(*tree);
+        SavedObjectFileProblem(*tree, gameSession.LocationsKeptBy(tree));
         gameSession.FreeSaveTree();
         gameSession.saveTree = tree;
         gameSession.ApplySaveTree();
