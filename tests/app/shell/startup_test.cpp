@@ -14,6 +14,7 @@
 #include "app/shell/shell_state.h"
 #include "events/dialogue/flag_set.h"
 #include "events/dialogue/quest_log.h"
+#include "foundation/text/utf8_text.h"
 #include "foundation/draw/debug_draw.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/text/localisation.h"
@@ -171,6 +172,7 @@ TEST_F(StartupTest, EveryUpwardHookTheProgramNeedsIsSetByStartUp) {
     const Hook hooks[] = {
         {"cameraEyeSource", [] { return cameraEyeSource != nullptr; }, true},
         {"setMainWindowTitle", [] { return setMainWindowTitle != nullptr; }, true},
+        {"ownTextsInTextMode", [] { return ownTextsInTextMode; }, true},
         {"textureReleaseFunction", [] { return textureReleaseFunction != nullptr; }, false},
         {"scriptRunningTask", [] { return scriptRunningTask != nullptr; }, false},
         {"scriptYieldHandler", [] { return scriptYieldHandler != nullptr; }, false},
