@@ -428,6 +428,21 @@ inline void RunApart(const fs::path& home, const std::function<void(DemoRun&)>& 
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run failed (status " << status << ")";
 }
 
+// The quick hero choice (Enter, H, F1, Enter) begins a game; the intro plays to its end.
+inline void BeginAGamePastTheIntro(DemoRun& run) {
+    run.BeginQuickGame();
+    ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the hero choice";
+    ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000)) << "the intro never ended";
+    run.Frames(5);
+}
+
+// The console's lines, oldest first, one text.
+inline std::string ConsoleText() {
+    std::string text;
+    for (int32_t i = console->output.lineCount - 1; i >= 0; --i) text += std::string(console->output.Get(i)) + "\n";
+    return text;
+}
+
 // As a new player begins: the title left on Enter, New game, a name typed into the player's box (after
 // the name the box offers).
 inline void OpenTheNewGamePage(DemoRun& run, const std::string& name) {

@@ -15,6 +15,7 @@
 namespace {
 namespace event_call_chains {
 
+using demo_run::ConsoleText;
 using demo_run::DemoRun;
 using demo_run::InGame;
 using demo_run::RunApart;
@@ -26,12 +27,6 @@ int LinesNaming(const std::string& text) {
     for (int32_t i = 0; i < console->output.lineCount; ++i)
         if (std::string(console->output.Get(i)).find(text) != std::string::npos) ++count;
     return count;
-}
-
-std::string ConsoleText() {
-    std::string text;
-    for (int32_t i = console->output.lineCount - 1; i >= 0; --i) text += std::string(console->output.Get(i)) + "\n";
-    return text;
 }
 
 TEST(EventCallChainsTest, EventsThatCallThemselvesMoreThanOnceEndAndAreNamedOnce) {

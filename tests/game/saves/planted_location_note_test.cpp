@@ -16,17 +16,12 @@
 namespace {
 namespace planted_location_note {
 
+using demo_run::ConsoleText;
 using demo_run::DemoRun;
 using demo_run::RunApart;
 namespace fs = std::filesystem;
 
 // What the console shows, oldest line first.
-std::string ConsoleText() {
-    std::string lines;
-    for (int i = 0; const char* line = console->output.Get(i); ++i) lines = std::string(line) + "\n" + lines;
-    return lines;
-}
-
 std::string Read(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});

@@ -46,6 +46,8 @@ namespace {
 namespace calls_out {
 
 using demo_editor::ConsoleLine;
+using demo_run::BeginAGamePastTheIntro;
+using demo_run::ConsoleText;
 using demo_run::BreakTheBarrel;
 using demo_run::DemoRun;
 using demo_run::Here;
@@ -60,21 +62,6 @@ void PressKey(DemoRun& run, const char* key, bool down) {
     event.type = down ? PlatformEventType::KeyDown : PlatformEventType::KeyUp;
     event.scanCode = demo_run::ScanCodeOf(key);
     run.Post(event);
-}
-
-// The quick hero choice (Enter, H, F1, Enter) begins a game; the intro plays to its end.
-void BeginAGame(DemoRun& run) {
-    run.BeginQuickGame();
-    ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the hero choice";
-    ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000)) << "the intro never ended";
-    run.Frames(5);
-}
-
-// The console's lines, oldest first, one text.
-std::string ConsoleText() {
-    std::string text;
-    for (int32_t i = console->output.lineCount - 1; i >= 0; --i) text += std::string(console->output.Get(i)) + "\n";
-    return text;
 }
 
 // The text of the GUI's info memo, where hints and refusals show.
@@ -115,7 +102,7 @@ protected:
 // the script freed the location being freed.
 TEST_F(CallOutsTest, TheMagicBookOpenWhileTheWorldIsFreedClosesAfterItsHeroHasGone) {
     RunApart(home_.path / "run", [](DemoRun& run) {
-        BeginAGame(run);
+        BeginAGamePastTheIntro(run);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
         ASSERT_TRUE(run.ClickWidget("main", "magic")) << "the HUD shows no magic button";
         ASSERT_NE(guiManager.FindVisibleWindow(kMagicBookWindow), nullptr) << "the magic button opened no book";
@@ -209,7 +196,7 @@ TEST_F(CallOutsTest, EventsThatCallThemselvesAreCutShortAndNamedToTheDesigner) {
                  "  (id 20)\n  (pos -260.000 12.900 -620.000 0.000)\n  (angs 0.000 -2.600 0.000)\n  (name \"oak\")\n");
     if (HasFatalFailure()) return;
     RunApart(home_.path / "run", [](DemoRun& run) {
-        BeginAGame(run);
+        BeginAGamePastTheIntro(run);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
         run.Frames(10);
         EXPECT_TRUE(InGame()) << "the game did not go on";
@@ -235,7 +222,7 @@ TEST_F(CallOutsTest, ADisplayModeSetFromTheLoadingScreensDrawingIsRefusedAndTold
     }
     data.Write("gui/many.win", window);
     RunApart(home_.path / "run", [](DemoRun& run) {
-        BeginAGame(run);
+        BeginAGamePastTheIntro(run);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
         ConsoleLine(run, "AddGUI('window', 'data\\\\gui\\\\many.win')");
         run.Frames(2);
@@ -267,7 +254,7 @@ TEST_F(CallOutsTest, APartialTranslationsRefusalShowsItsOwnMissingKey) {
                  "(cells 2 2  1 1  1 1) (acceptClass WEAPON_HIT))");
     if (HasFatalFailure()) return;
     RunApart(home_.path / "run", [](DemoRun& run) {
-        BeginAGame(run);
+        BeginAGamePastTheIntro(run);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
         Item* ring = nullptr;
         for (DynamicObject* object : Here()->dynamicObjects->objects)
@@ -313,7 +300,7 @@ TEST_F(CallOutsTest, AConfigurationKeyListedAgainLeavesNoPointerIntoTheTableItFr
                                                 "(items (random (LIGHT 100 3 (itemProb 100) (itemFine [0 100] [0 100])\n"
                                                 "   (itemType WEAPON_MAGIC))))\n");
         RunApart(home_.path / "spells", [](DemoRun& run) {
-            BeginAGame(run);
+            BeginAGamePastTheIntro(run);
             ASSERT_FALSE(testing::Test::HasFatalFailure());
             std::vector<Item*> staffs = BreakTheBarrel(run, 2);
             std::erase_if(staffs, [](const Item* item) { return item->definitionName == "coin"; });
@@ -330,7 +317,7 @@ TEST_F(CallOutsTest, AConfigurationKeyListedAgainLeavesNoPointerIntoTheTableItFr
                    config + "(items (properties data\\items\\items.txt)\n"
                             "   (random (LIGHT 100 2 (itemProb 100) (medKitProb 100 100))))\n");
         RunApart(home_.path / "items", [](DemoRun& run) {
-            BeginAGame(run);
+            BeginAGamePastTheIntro(run);
             ASSERT_FALSE(testing::Test::HasFatalFailure());
             std::vector<Item*> kits = BreakTheBarrel(run, 2);
             std::erase_if(kits, [](const Item* item) { return item->definitionName != "medkit"; });  // the coin
@@ -381,7 +368,7 @@ TEST_F(CallOutsTest, AStrikeThatKillsTheHeroPassesOverTheLikenessThatWentWithHim
         if (HasFatalFailure()) return;
         const bool earlierCell = row.earlierCell;
         RunApart(home_.path / row.what, [earlierCell](DemoRun& run) {
-            BeginAGame(run);
+            BeginAGamePastTheIntro(run);
             ASSERT_FALSE(testing::Test::HasFatalFailure());
             Actor* hero = Hero();
             const Vec3 at = hero->position;

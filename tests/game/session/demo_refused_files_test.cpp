@@ -34,6 +34,7 @@
 namespace {
 namespace demo_refused_files {
 
+using demo_run::ConsoleText;
 using demo_run::DemoRun;
 using demo_run::Here;
 using demo_run::InGame;
@@ -81,12 +82,6 @@ std::string BoxText(const char* name) {
 }
 
 // What the console shows, oldest line first.
-std::string ConsoleText() {
-    std::string lines;
-    for (int i = 0; const char* line = console->output.Get(i); ++i) lines = std::string(line) + "\n" + lines;
-    return lines;
-}
-
 class DemoRefusedFilesTest : public testing::Test {
 protected:
     void SetUp() override {

@@ -33,6 +33,8 @@ namespace {
 namespace held_calls {
 
 using demo_editor::ConsoleLine;
+using demo_run::BeginAGamePastTheIntro;
+using demo_run::ConsoleText;
 using demo_run::DemoRun;
 using demo_run::Here;
 using demo_run::Hero;
@@ -43,19 +45,6 @@ namespace fs = std::filesystem;
 
 // The hero's start in the demo location.
 constexpr float kStartX = -149.85f, kStartZ = -274.9f;
-
-void BeginAGame(DemoRun& run) {
-    run.BeginQuickGame();
-    ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the hero choice";
-    ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000)) << "the intro never ended";
-    run.Frames(5);
-}
-
-std::string ConsoleText() {
-    std::string text;
-    for (int32_t i = console->output.lineCount - 1; i >= 0; --i) text += std::string(console->output.Get(i)) + "\n";
-    return text;
-}
 
 bool Named(const char* name) { return Here() && Here()->baseName && std::string(Here()->baseName) == name; }
 
@@ -102,7 +91,7 @@ TEST_F(HeldCallsTest, ASaveAskedWhileAReloadHidesTheInventoryIsWrittenAtTheStep)
                  "\t\t(actions [\"Again\" (id 160) (func SetTrn (in [FILENAME \"data\\levels\\demo\\demo.trn\"]))])\n\t]\n");
     if (HasFatalFailure()) return;
     RunApart(home_.path / "run", [](DemoRun& run) {
-        BeginAGame(run);
+        BeginAGamePastTheIntro(run);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
         ConsoleLine(run, InventoryRuns("SaveGame('designer', 'designer')", false));
         run.Strike("f5", 10);
@@ -153,7 +142,7 @@ TEST_F(HeldCallsTest, TheCallsAfterAWaitingCallWaitWithItInTheScriptsOrder) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         RunApart(home_.path / "run", [&row](DemoRun& run) {
-            BeginAGame(run);
+            BeginAGamePastTheIntro(run);
             ASSERT_FALSE(testing::Test::HasFatalFailure());
             ConsoleLine(run, InventoryRuns(row.lines));
             run.Strike("i", 10);
@@ -169,7 +158,7 @@ TEST_F(HeldCallsTest, TheCallsAfterAWaitingCallWaitWithItInTheScriptsOrder) {
 // refusal is.
 TEST_F(HeldCallsTest, ALoadWhoseFileChangedBeforeTheStepIsRefusedAndTold) {
     RunApart(home_.path / "run", [](DemoRun& run) {
-        BeginAGame(run);
+        BeginAGamePastTheIntro(run);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
         run.Strike("f5", 10);
         ConsoleLine(run, InventoryRuns("LoadGame(GetSaveDir() .. 'quick_save.sav')"));
@@ -192,7 +181,7 @@ TEST_F(HeldCallsTest, ALoadWhoseFileChangedBeforeTheStepIsRefusedAndTold) {
 // pass.
 TEST_F(HeldCallsTest, GameRenderInsideAHeldCallbackIsRefusedAndTold) {
     RunApart(home_.path / "run", [](DemoRun& run) {
-        BeginAGame(run);
+        BeginAGamePastTheIntro(run);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
         ConsoleLine(run, InventoryRuns("GameRender()"));
         run.Strike("i", 3);
@@ -213,7 +202,7 @@ TEST_F(HeldCallsTest, AModeAskedByTheScriptsRenderChangesAtTheStep) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.call);
         RunApart(home_.path / "run", [&row](DemoRun& run) {
-            BeginAGame(run);
+            BeginAGamePastTheIntro(run);
             ASSERT_FALSE(testing::Test::HasFatalFailure());
             ASSERT_FALSE(row.done()) << "the mode is already the one asked";
             ConsoleLine(run, std::string("local drawn = Render function Render() Render = drawn if drawn then drawn() end ") +

@@ -37,6 +37,7 @@
 namespace {
 namespace scripts_free_the_world {
 
+using demo_run::BeginAGamePastTheIntro;
 using demo_run::DemoRun;
 using demo_run::Here;
 using demo_run::Hero;
@@ -60,13 +61,6 @@ Actor* Named(const char* name) {
 Vec3 Above(const Vec3& at, float lift) { return {at.x, at.y + lift, at.z}; }
 
 // A quick game past its intro.
-void BeginAGame(DemoRun& run) {
-    run.BeginQuickGame();
-    ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the hero choice";
-    ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000)) << "the intro never ended";
-    run.Frames(5);
-}
-
 // A click on the empty screen beside the windows: a view that closes on a click outside closes.
 void ClickOutside(DemoRun& run) { run.Click(600, 30, 1, 1, 10); }
 
@@ -348,7 +342,7 @@ protected:
 TEST_P(ScriptsFreeTheWorldTest, TheCallbackFreesAtTheFrameStep) {
     const FreeingCase& c = GetParam();
     RunApart(home_.path / "run", [&c](DemoRun& run) {
-        BeginAGame(run);
+        BeginAGamePastTheIntro(run);
         if (testing::Test::HasFatalFailure()) return;
         c.before(run);
         if (testing::Test::HasFatalFailure()) return;

@@ -16,17 +16,12 @@
 namespace {
 namespace own_texts_mode {
 
+using demo_run::ConsoleText;
 using demo_run::DemoRun;
 using demo_run::RunApart;
 namespace fs = std::filesystem;
 
 // What the console shows, oldest line first.
-std::string ConsoleText() {
-    std::string lines;
-    for (int i = 0; const char* line = console->output.Get(i); ++i) lines = std::string(line) + "\n" + lines;
-    return lines;
-}
-
 // A camera file that stops the Parcon reader, typed on the console to be loaded: the refusal the
 // console shows holds the reader's words in Windows-1250, one byte a letter as the font draws them,
 // beside the data's own names (written in Windows-1250 too), not two bytes a Polish letter.
