@@ -1,5 +1,6 @@
 // The textures of the demo model effects under models/layers/: a soft glow with bright streaks that
-// scroll over a model, and a frost crust of pale cracks.
+// scroll over a model, a frost crust of pale cracks, the healing's rising motes and a spark's
+// lightning.
 
 #include <cstdint>
 #include <string>
@@ -36,10 +37,29 @@ std::string MakeLayerFrost() {
     });
 }
 
+std::string MakeLayerHeal() {
+    // Scattered bright motes on a dim green haze; the layer scrolls them upwards.
+    return Texture([](int x, int y) {
+        const bool mote = (x * 5 + y * 11) % 17 == 0 && y % 3 == 0;
+        return mote ? 0xFFF4FFD8u : 0xFF305828u;
+    });
+}
+
+std::string MakeLayerSpark() {
+    // Jagged white-blue strokes zigzagging down through near black.
+    return Texture([](int x, int y) {
+        const int zig = (y / 4) % 2 == 0 ? y % 4 : 3 - y % 4;
+        const bool stroke = (x + zig) % 10 == 0 || (x + 2 * zig + 5) % 16 == 0;
+        return stroke ? 0xFFE8F4FFu : 0xFF101830u;
+    });
+}
+
 const std::vector<DemoModel>& LayerDemoTextures() {
     static const std::vector<DemoModel> files = {
         {"models/layers/glow.tga", MakeLayerGlow},
         {"models/layers/frost.tga", MakeLayerFrost},
+        {"models/layers/heal.tga", MakeLayerHeal},
+        {"models/layers/spark.tga", MakeLayerSpark},
     };
     return files;
 }

@@ -90,10 +90,12 @@ std::string MakeDoorSwing();
 std::string MakeDoorBox();
 std::string MakeDoorSwingBoxes();
 std::string MakeDoorWood();
-// models/layers/ (demo_layers.cpp): glow.tga and frost.tga, the textures of the demo model effects
-// glow.txt and frost.txt kept in the repository.
+// models/layers/ (demo_layers.cpp): glow.tga, frost.tga, heal.tga and spark.tga, the textures of the
+// demo model effects (glow.txt, frost.txt, heal.txt, electric.txt ...) kept in the repository.
 std::string MakeLayerGlow();
 std::string MakeLayerFrost();
+std::string MakeLayerHeal();
+std::string MakeLayerSpark();
 const std::vector<DemoModel>& LayerDemoTextures();
 // models/demo/club/ (demo_club.cpp): the club hung on the worm's head, in the program's skeleton and
 // mesh text files (club_skeleton.raw, club_mesh.raw, club.box, texture club_wood.tga); club.mdl, which

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "app/draw/font.h"
+#include "app/textures/load_pending_textures.h"
+#include "app/textures/texture_manager.h"
+#include "foundation/draw/texture_ref.h"
 #include "characters/actor/actor.h"
 #include "characters/objects/object_side.h"
 #include "game/session/game_session.h"
@@ -566,7 +569,7 @@ bool ClickWhereTheWorldShows(DemoRun& run, const std::vector<Vec3>& points) {
 }
 
 // The hero takes the portal by the lever to the ridge (a click on the portal whenever the hero
-// stands idle); there the HUD's portal button brings it home to the base's entry box, the same
+// stands idle) and arrives in its beam of light; there the HUD's portal button brings it home to the base's entry box, the same
 // portal, which then leads back to where the button was pressed.
 TEST_F(DemoPersonTest, TheHudsPortalButtonBringsTheHeroFromTheRidgeToTheBasesEntry) {
     RunApart(home_.path / "run", [](DemoRun& run) {
@@ -597,7 +600,22 @@ TEST_F(DemoPersonTest, TheHudsPortalButtonBringsTheHeroFromTheRidgeToTheBasesEnt
             },
             600))
             << "a click on the portal did not lead to the ridge";
-        run.Frames(60);  // the hero fades in
+        // The hero fades in where the portal's beam of light stands (the configuration's portalFx).
+        Texture* beam = textureManager.GetTexture(0, "data\\fx\\demo\\beam0");
+        ASSERT_NE(beam, nullptr);
+        LoadPendingTextures();
+        ASSERT_NE(beam->handle, 0) << "the beam's picture did not load";
+        const std::string beamDrawn = "texture0=" + std::to_string(renderDevice->BackendTexture(beam->handle));
+        textureManager.ReleaseTexture(beam);
+        int beamFrames = 0;
+        for (int frame = 0; frame < 60; ++frame)
+            for (const std::string& line : run.FrameTrace())
+                if (line.rfind("draw ", 0) == 0 && line.size() >= beamDrawn.size() &&
+                    line.compare(line.size() - beamDrawn.size(), beamDrawn.size(), beamDrawn) == 0) {
+                    ++beamFrames;
+                    break;
+                }
+        EXPECT_GT(beamFrames, 0) << "no beam of light stood where the hero came through the portal";
         ASSERT_NE(Hero(), nullptr);
         EXPECT_FALSE(gameSession.IsAtBase());
         const Vec3 pressedAt = Hero()->position;

@@ -24,6 +24,7 @@
 #include "events/fields/damage_fields.h"
 #include "events/fields/electric_fields.h"
 #include "events/fields/field_effect_manager.h"
+#include "foundation/draw/texture_ref.h"
 #include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/widgets/gui_image.h"
@@ -32,6 +33,11 @@
 #include "magic/missiles/missile.h"
 #include "magic/skills/skill.h"
 #include "magic/spells/spell.h"
+#include "models/effects/model_effect_definition.h"
+#include "models/effects/model_effect_instance.h"
+#include "models/effects/model_effect_library.h"
+#include "models/nodes/model_node.h"
+#include "platform/render/render_device.h"
 #include "screens/windows/gui_magic.h"
 #include "screens/windows/gui_skill.h"
 #include "support/temp_folder.h"
@@ -77,6 +83,24 @@ int FieldsOf() {
     if (Here()->damageFields)
         for (FieldEffect* field : Here()->damageFields->items) count += dynamic_cast<Kind*>(field) ? 1 : 0;
     return count;
+}
+
+// The name of the model effect (layer) drawn over the object; empty for none.
+std::string LayerShownOn(const DynamicObject* object) {
+    const ModelEffectInstance* effect = object && object->model ? object->model->currentEffect.Get() : nullptr;
+    return effect && effect->definition ? effect->definition->name : std::string();
+}
+
+// Whether the next frame draws anything with the model effect's texture.
+bool FrameDrawsLayer(DemoRun& run, const char* name) {
+    const ModelEffectDefinition* layer = modelEffectLibrary.Find(name);
+    if (!layer || !layer->texture || !renderDevice) return false;
+    const std::string texture = "texture0=" + std::to_string(renderDevice->BackendTexture(layer->texture->handle));
+    const std::vector<std::string> trace = run.FrameTrace();
+    return std::any_of(trace.begin(), trace.end(), [&](const std::string& line) {
+        return line.rfind("draw ", 0) == 0 && line.size() >= texture.size() &&
+               line.compare(line.size() - texture.size(), texture.size(), texture) == 0;
+    });
 }
 
 // --- What a player does ---
@@ -232,8 +256,9 @@ TEST_F(DemoSpellsByInputTest, VeltsSkillsAndSpells) {
 }
 
 // Mire: the thunder wounds the goblin; the imp she calls spits fire bolts at it; the flash, the ice
-// flash, the fire wall (whose tooltip tells its range), the mana shield and the damage flash each
-// show their work.
+// flash, the fire wall (whose tooltip tells its range, and whose sparks show their lightning on
+// those they strike), the healing (its layer drawn over her), the mana shield and the damage flash
+// each show their work.
 TEST_F(DemoSpellsByInputTest, MiresSpellsAndTheImpsFireBolts) {
     RunApart(home_.path / "mire", [](DemoRun& run) {
         BeginAs(run, "f2");
@@ -272,6 +297,15 @@ TEST_F(DemoSpellsByInputTest, MiresSpellsAndTheImpsFireBolts) {
         EXPECT_TRUE(CastUntil(run, iceflash, beside, [&] { return FieldsOf<AreaField>() > areas; }))
             << "the ice flash left no field";
 
+        // Hurt, she heals herself: the healing's motes rise over her.
+        hero->SetHitPoints(hero->maxHitPoints * 0.6f);
+        Spell* heal = ChooseSpell(run, "data\\magic\\spell_heal.spell");
+        EXPECT_TRUE(CastUntil(run, heal, [&] { return Over(hero); },
+                              [&] { return hero->hitPoints >= hero->maxHitPoints; }))
+            << "the healing did not heal her";
+        EXPECT_EQ(LayerShownOn(hero), "heal");
+        EXPECT_TRUE(FrameDrawsLayer(run, "heal")) << "the healing's layer is not drawn over her";
+
         // Resting on the fire wall's icon in the book tells its range.
         ASSERT_TRUE(run.ClickWidget("main", "magic"));
         auto* book = dynamic_cast<GUIMagic*>(guiManager.FindVisibleWindow("magics"));
@@ -288,6 +322,13 @@ TEST_F(DemoSpellsByInputTest, MiresSpellsAndTheImpsFireBolts) {
         EXPECT_TRUE(CastUntil(run, firewall, [] { return GroundBeside(-80.0f, 40.0f); },
                               [&] { return FieldsOf<DamageField>() > walls; }))
             << "the fire wall rose nowhere";
+        // Its sparks leap at those near it, who show the lightning crawling over them.
+        const auto struckShows = [&] {
+            for (DynamicObject* object : Here()->dynamicObjects->objects)
+                if (AsActor(object) && LayerShownOn(object) == "electric") return FrameDrawsLayer(run, "electric");
+            return false;
+        };
+        EXPECT_TRUE(run.FramesUntil(struckShows, 8 * 30)) << "no spark of the fire wall showed its lightning";
 
         // Her mana runs low: the mana kit she carries, drunk with a click on the mana bar.
         mana = hero->mana;
