@@ -115,6 +115,13 @@ void QuestList::FitImages(int32_t referenceWidth, int32_t referenceHeight) {
         if (image) image->SetRect(x, y, width, height, referenceWidth, referenceHeight);
 }
 
+void QuestList::SetScreenSize(int32_t screenW, int32_t screenH, int32_t referenceWidth, int32_t referenceHeight) {
+    GameList::SetScreenSize(screenW, screenH, referenceWidth, referenceHeight);
+    // Unscaled, a mark has neither texture nor size, and the label that copies it shows nothing.
+    for (GUIImage* image : {imgCompl.get(), imgIncompl.get()})
+        if (image) image->SetScreenSize(screenW, screenH, ownerWindow);
+}
+
 void QuestList::OnWindowShown(bool shown) {
     GUIObject::OnWindowShown(shown);
     if (ownerWindow && ownerWindow->visible) {

@@ -54,6 +54,8 @@ public:
     ~QuestList() override;
     bool LoadKeyword(ParconCursor& cursor) override;
     void FitImages(int32_t referenceWidth, int32_t referenceHeight) override;
+    // The marks are scaled with the list: a row's label copies a mark's texture and screen size.
+    void SetScreenSize(int32_t screenW, int32_t screenH, int32_t referenceWidth, int32_t referenceHeight) override;
     // Filled from the quest log whenever the window shows; emptied when it hides.
     void OnWindowShown(bool shown) override;
     void OnItemActivated(int32_t index) override;

@@ -3,8 +3,9 @@
 // info line when pointing at people, creatures and things, the cursors over an enemy and with Shift,
 // the talk marker over the smith and in his face button, the pause text, the frame rate the cheat box
 // switches on, the quick save's message and its name on the save page, the low-life warning, the last
-// kill's message, the smith's dialogue by its title in his quest's view, and the texts of the skill
-// tree and the combination window.
+// kill's message, the smith's dialogue by its title in his quest's view, the voice button's playing
+// picture while his voice plays, the quest log's mark of an open and of a finished quest, and the
+// texts of the skill tree and the combination window.
 
 #include "game/demo_run.h"
 
@@ -21,6 +22,7 @@
 #include "characters/objects/object_side.h"
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/notes_manager.h"
+#include "events/dialogue/quest_log.h"
 #include "foundation/draw/texture_ref.h"
 #include "foundation/text/checked_format.h"
 #include "foundation/text/localisation.h"
@@ -38,10 +40,12 @@
 #include "platform/render/render_types.h"
 #include "screens/hud/gui_skill_tree_button.h"
 #include "gui/widgets/gui_label.h"
+#include "screens/widgets/gui_button_ex.h"
 #include "screens/widgets/gui_list.h"
 #include "screens/widgets/gui_dynamic.h"
 #include "screens/widgets/gui_list_keys.h"
 #include "screens/windows/gui_menu.h"
+#include "screens/windows/game_lists.h"
 #include "screens/windows/item_combination.h"
 #include "sound/sound_channel.h"
 #include "sound/sound_manager.h"
@@ -62,12 +66,17 @@ struct Drawn {
     uint32_t texture;
     bool screen;
     uint32_t colour;
+    float x, y;  // the first vertex's place
 };
 
 class DrawRecorder : public NullBackend {
 public:
     void Draw(const DrawCall& call, const DrawState& state) override {
-        Drawn d{state.stageTextures[0], (call.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW, 0};
+        Drawn d{state.stageTextures[0], (call.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW, 0, 0.0f, 0.0f};
+        if (call.vertices && call.vertexCount > 0) {
+            std::memcpy(&d.x, call.vertices, sizeof d.x);
+            std::memcpy(&d.y, call.vertices + 4, sizeof d.y);
+        }
         if (call.vertices && call.vertexCount > 0 && (call.fvf & D3DFVF_DIFFUSE)) {
             int offset = d.screen ? 16 : 12;
             if (call.fvf & D3DFVF_NORMAL) offset += 12;
@@ -98,6 +107,47 @@ std::vector<Drawn> FrameDraws(DemoRun& run) {
 int DrawsInColour(const std::vector<Drawn>& draws, uint32_t rgb) {
     return static_cast<int>(
         std::count_if(draws.begin(), draws.end(), [rgb](const Drawn& d) { return (d.colour & 0xFFFFFFu) == rgb; }));
+}
+
+// The draws of one frame whose first corner lies on the widget's drawn place (the trace's y counts up
+// from the screen's bottom).
+std::vector<Drawn> DrawsOn(const std::vector<Drawn>& draws, const GUIObject& widget) {
+    const auto h = static_cast<float>(renderDevice->height);
+    std::vector<Drawn> on;
+    for (const Drawn& d : draws)
+        if (d.x >= static_cast<float>(widget.left) - 2 && d.x <= static_cast<float>(widget.right) + 2 &&
+            d.y >= h - static_cast<float>(widget.bottom) - 3 && d.y <= h - static_cast<float>(widget.top) + 2)
+            on.push_back(d);
+    return on;
+}
+
+// The backend's texture a picture draws with; 0 when it has none.
+uint32_t TextureOf(const GUIImage* picture) {
+    return picture && picture->texture ? renderDevice->BackendTexture(picture->texture->handle) : 0;
+}
+
+// Whether one of the draws shows the picture: its texture, at its alpha.
+bool ShowsPicture(const std::vector<Drawn>& draws, const GUIImage* picture) {
+    const uint32_t texture = TextureOf(picture);
+    return texture != 0 && std::any_of(draws.begin(), draws.end(), [&](const Drawn& d) {
+               return d.texture == texture && d.colour >> 24 == picture->alpha;
+           });
+}
+
+// The quest log opened by J: whether its first row shows the finished quests' mark (and not the
+// open ones') when finished is set, else the open ones' mark (and not the finished ones'); the log
+// is closed again.
+void CheckTheQuestMark(DemoRun& run, bool finished) {
+    run.Strike("j", 10);
+    auto* quests = dynamic_cast<QuestList*>(DemoRun::VisibleWidget("quests", "quests"));
+    ASSERT_TRUE(quests && quests->Count() > 0) << "the quest log lists no quest";
+    ASSERT_TRUE(quests->imgCompl && quests->imgIncompl);
+    const std::vector<Drawn> row = DrawsOn(FrameDraws(run), *quests->items[0]->widget);
+    const GUIImage* mark = finished ? quests->imgCompl.get() : quests->imgIncompl.get();
+    const GUIImage* other = finished ? quests->imgIncompl.get() : quests->imgCompl.get();
+    EXPECT_TRUE(ShowsPicture(row, mark)) << "the row shows no " << mark->name << " mark";
+    EXPECT_FALSE(ShowsPicture(row, other)) << "the row shows the " << other->name << " mark";
+    run.Strike("j", 10);
 }
 
 // The lines of a memo as a person reads them: each drawn through the checked formatter, "|" between.
@@ -354,11 +404,42 @@ TEST_F(DemoShowsTest, OneGameShowsTheNamesMessagesMarkersAndKeysTheDataGives) {
             auto clickOutside = [&] { run.Click(620, 20, 1, 1, 20); };
             ASSERT_TRUE(ClickTheSmithUntilHeTalks(run, smith)) << "clicks on the smith opened no talk";
             if (shown("dialog_view")) {
+                // The voice button shows its playing picture while the smith's voice plays, its own
+                // again once a click on it has stopped the voice.
+                SCOPED_TRACE("the voice button");
+                auto* voice = dynamic_cast<GUIButtonSound*>(DemoRun::VisibleWidget("dialog_view", "sound"));
+                ASSERT_TRUE(voice && voice->IsPlaying()) << "the smith's words play no voice";
+                const GUIImage* playing = voice->images.Find("off_play");
+                const GUIImage* silent = voice->images.Find("off");
+                ASSERT_NE(silent, nullptr);
+                const std::vector<Drawn> whilePlaying = DrawsOn(FrameDraws(run), *voice);
+                EXPECT_TRUE(std::any_of(whilePlaying.begin(), whilePlaying.end(),
+                                        [&](const Drawn& d) {
+                                            return playing && d.texture == TextureOf(playing) && (d.colour & 0xFFFFFFu) == (playing->colour & 0xFFFFFFu);
+                                        }))
+                    << "no playing picture on the voice button";
+                ASSERT_TRUE(run.ClickWidget("dialog_view", "sound"));
+                run.MoveTo(620, 20, 2);
+                EXPECT_FALSE(voice->IsPlaying());
+                const std::vector<Drawn> stopped = DrawsOn(FrameDraws(run), *voice);
+                EXPECT_TRUE(std::any_of(stopped.begin(), stopped.end(),
+                                        [&](const Drawn& d) {
+                                            return d.texture == TextureOf(silent) && (d.colour & 0xFFFFFFu) == (silent->colour & 0xFFFFFFu);
+                                        }))
+                    << "the stopped voice's button shows not its own picture";
+                EXPECT_FALSE(playing && std::any_of(stopped.begin(), stopped.end(),
+                                                    [&](const Drawn& d) { return (d.colour & 0xFFFFFFu) == (playing->colour & 0xFFFFFFu); }))
+                    << "the playing picture stays after the voice stopped";
                 ASSERT_TRUE(run.ClickWidget("dialog_view", "forward"));
                 clickOutside();
                 ASSERT_TRUE(run.FramesUntil([&] { return shown("actor_list"); }, 60));
             }
             clickOutside();
+            // The quest is taken, not yet done: its row in the log carries the open quests' mark.
+            {
+                SCOPED_TRACE("the open quest's mark");
+                CheckTheQuestMark(run, false);
+            }
             run.Strike("j", 10);
             auto* quests = dynamic_cast<GUIList*>(DemoRun::VisibleWidget("quests", "quests"));
             ASSERT_TRUE(quests && quests->Count() > 0) << "the quest log lists no quest";
@@ -624,6 +705,16 @@ TEST_F(DemoShowsTest, OneGameShowsTheNamesMessagesMarkersAndKeysTheDataGives) {
             ASSERT_TRUE(run.ClickWidget("inventory", "bComb"));
             EXPECT_FALSE(shown("itemComb"));
             run.Strike("i", 5);
+        }
+
+        // Back at the smith with the road's sword, the blade is mended: the quest's row in the log now
+        // carries the finished quests' mark.
+        {
+            SCOPED_TRACE("the finished quest's mark");
+            const Quest* quest = questLog.Find("mend_blade");
+            ASSERT_NE(quest, nullptr);
+            ASSERT_TRUE(run.FramesUntil([&] { return quest->completed != 0; }, 120)) << "the blade was never mended";
+            CheckTheQuestMark(run, true);
         }
 
         // The titles of the dialogues this game does not reach (the smith's shows in his quest's view).
