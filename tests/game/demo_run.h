@@ -443,6 +443,12 @@ inline std::string ConsoleText() {
     return text;
 }
 
+// A path as a console line's string writes it: backslashes doubled.
+inline std::string Typed(std::string path) {
+    for (size_t at = path.find('\\'); at != std::string::npos; at = path.find('\\', at + 2)) path.insert(at, "\\");
+    return path;
+}
+
 // As a new player begins: the title left on Enter, New game, a name typed into the player's box (after
 // the name the box offers).
 inline void OpenTheNewGamePage(DemoRun& run, const std::string& name) {

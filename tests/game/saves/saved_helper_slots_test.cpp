@@ -29,6 +29,7 @@ namespace saved_helper_slots {
 using demo_run::DemoRun;
 using demo_run::Hero;
 using demo_run::RunApart;
+using demo_run::Typed;
 
 int32_t IdOf(Chunk* list) {
     for (ChunkReader reader(list); !reader.AtEnd(); reader.Next())
@@ -73,11 +74,6 @@ Actor* ActorNamed(const char* definition) {
     for (DynamicObject* object : demo_run::Here()->dynamicObjects->objects)
         if (object->definitionName == definition && object != Hero()) return AsActor(object);
     return nullptr;
-}
-
-std::string Typed(std::string path) {
-    for (size_t at = path.find('\\'); at != std::string::npos; at = path.find('\\', at + 2)) path.insert(at, "\\");
-    return path;
 }
 
 TEST(SavedHelperSlotsTest, ASavesHelperSlotTakesNoRingOfHelpersNorTheHero) {

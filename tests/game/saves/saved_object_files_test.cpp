@@ -34,8 +34,10 @@
 namespace {
 namespace saved_object_files {
 
+using demo_run::ConsoleText;
 using demo_run::DemoRun;
 using demo_run::RunApart;
+using demo_run::Typed;
 namespace fs = std::filesystem;
 
 int32_t IdOf(Chunk* list) {
@@ -212,19 +214,6 @@ std::string SaveHost(const std::string& folder, const char* file) {
 const std::string kEntersNone =
     "it enters no location and keeps none of the locations in memory, so the game would go on without a hero";
 
-// What the console shows, newest line last.
-std::string ConsoleShown() {
-    std::string shown;
-    for (int i = console->output.lineCount - 1; i >= 0; --i) shown += std::string(console->output.Get(i)) + "\n";
-    return shown;
-}
-
-// A path as a console line's string writes it: backslashes doubled.
-std::string Typed(std::string path) {
-    for (size_t at = path.find('\\'); at != std::string::npos; at = path.find('\\', at + 2)) path.insert(at, "\\");
-    return path;
-}
-
 // A save whose location's objects were emptied, its hero's id kept, typed on the console to be loaded
 // in a running game: it is refused with a line naming the save and the hero's id, and the game goes on
 // with its hero where it was.
@@ -255,7 +244,7 @@ TEST(SavedObjectFilesTest, ASaveWhoseHeroIsNoObjectOfItsLocationIsRefusedOnTheCo
         if (testing::Test::HasFatalFailure()) return;
         const std::string told = "LoadGame: \"" + folder + "bad.sav\" is not loaded: the hero's id " +
                                  std::to_string(heroId) + " names no object of the location \"";
-        EXPECT_NE(ConsoleShown().find(told), std::string::npos) << ConsoleShown();
+        EXPECT_NE(ConsoleText().find(told), std::string::npos) << ConsoleText();
         EXPECT_EQ(gameSession.currentLocation, before);
         EXPECT_EQ(Hero(), hero);
         run.Frames(5);
@@ -312,8 +301,8 @@ TEST(SavedObjectFilesTest, ASaveThatWouldLeaveTheGameWithoutAHeroIsRefused) {
             console->output.Clear();
             demo_editor::ConsoleLine(run, "LoadGame('" + Typed(folder + "bad.sav") + "')");
             if (testing::Test::HasFatalFailure()) return;
-            EXPECT_NE(ConsoleShown().find("LoadGame: \"" + folder + "bad.sav\" is not loaded: " + c.why), std::string::npos)
-                << ConsoleShown();
+            EXPECT_NE(ConsoleText().find("LoadGame: \"" + folder + "bad.sav\" is not loaded: " + c.why), std::string::npos)
+                << ConsoleText();
             EXPECT_EQ(gameSession.currentLocation, before);
             EXPECT_EQ(Hero(), hero);
             if (guiManager.FindVisibleWindow("msg_save_refused")) run.Strike("enter");
@@ -336,7 +325,7 @@ TEST(SavedObjectFilesTest, ASaveThatWouldLeaveTheGameWithoutAHeroIsRefused) {
             Actor* hero = Hero();
             console->output.Clear();
             run.Strike("f9", 5);
-            EXPECT_NE(ConsoleShown().find(k.told), std::string::npos) << ConsoleShown();
+            EXPECT_NE(ConsoleText().find(k.told), std::string::npos) << ConsoleText();
             EXPECT_EQ(Hero(), hero);
             if (guiManager.FindVisibleWindow("msg_save_refused")) run.Strike("enter");
         }
@@ -348,15 +337,15 @@ TEST(SavedObjectFilesTest, ASaveThatWouldLeaveTheGameWithoutAHeroIsRefused) {
         console->output.Clear();
         demo_editor::ConsoleLine(run, "SaveGame('after', 'after')");
         if (testing::Test::HasFatalFailure()) return;
-        EXPECT_EQ(ConsoleShown().find("SaveGame"), std::string::npos) << ConsoleShown();
+        EXPECT_EQ(ConsoleText().find("SaveGame"), std::string::npos) << ConsoleText();
         const std::string afterHost = SaveHost(folder, "after.sav");
         EXPECT_TRUE(fs::exists(afterHost));
         EXPECT_TRUE(fs::exists(fs::path(afterHost).replace_extension(".inf")));
         demo_editor::ConsoleLine(run, "LoadGame('" + Typed(folder + "after.sav") + "')");
         if (testing::Test::HasFatalFailure()) return;
-        EXPECT_NE(ConsoleShown().find("LoadGame: \"" + folder + "after.sav\" is not loaded: " + kEntersNone),
+        EXPECT_NE(ConsoleText().find("LoadGame: \"" + folder + "after.sav\" is not loaded: " + kEntersNone),
                   std::string::npos)
-            << ConsoleShown();
+            << ConsoleText();
         EXPECT_EQ(gameSession.currentLocation, nullptr);
     });
     demo_run::extraSwitches.clear();
@@ -391,7 +380,7 @@ TEST(SavedObjectFilesTest, ASaveThatEntersNoLocationGoesOnInTheFirstLocationItKe
         console->output.Clear();
         demo_editor::ConsoleLine(run, "LoadGame('" + Typed(folder + "no_entry.sav") + "')");
         if (testing::Test::HasFatalFailure()) return;
-        EXPECT_EQ(ConsoleShown().find("is not loaded"), std::string::npos) << ConsoleShown();
+        EXPECT_EQ(ConsoleText().find("is not loaded"), std::string::npos) << ConsoleText();
         EXPECT_EQ(guiManager.FindVisibleWindow("msg_save_refused"), nullptr);
         ASSERT_NE(gameSession.currentLocation, nullptr);
         ASSERT_FALSE(gameSession.visited.empty());
