@@ -3,10 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "foundation/formats/bin_file.h"
 #include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
 
 struct FreeChunk {
@@ -48,4 +51,17 @@ inline uint8_t* ChunkBytes(Chunk* c, uint32_t i) { return ChunkValue<uint8_t>(c,
 // The children a writer has written so far in its current list (0 without one).
 inline int WrittenChildren(const ChunkWriter& writer) {
     return writer.openLists[writer.depth] ? writer.lastChild[writer.depth] + 1 : 0;
+}
+
+// The "id" an object's list holds (0 without one).
+inline int32_t ChunkIdOf(Chunk* list) {
+    for (ChunkReader reader(list); !reader.AtEnd(); reader.Next())
+        if (reader.tag == MakeTag("id")) return reader.IntAt(0, 0);
+    return 0;
+}
+
+// A text chunk's text, up to its first zero (empty for another kind of chunk).
+inline std::string ChunkTextOf(Chunk* element) {
+    const auto* text = element && element->type == 'C' ? static_cast<const char*>(element->Data(nullptr, nullptr)) : nullptr;
+    return text ? std::string(text, strnlen(text, element->Count())) : std::string();
 }

@@ -31,28 +31,17 @@ using demo_run::Hero;
 using demo_run::RunApart;
 using demo_run::Typed;
 
-int32_t IdOf(Chunk* list) {
-    for (ChunkReader reader(list); !reader.AtEnd(); reader.Next())
-        if (reader.tag == MakeTag("id")) return reader.IntAt(0, 0);
-    return 0;
-}
-
-std::string TextOf(Chunk* element) {
-    const auto* text = element && element->type == 'C' ? static_cast<const char*>(element->Data(nullptr, nullptr)) : nullptr;
-    return text ? std::string(text, strnlen(text, element->Count())) : std::string();
-}
-
 // The saved object of the entered location with the id.
 Chunk* SavedObject(Chunk& tree, int32_t id) {
-    const std::string entered = TextOf(tree.FindChildByTag("aTrn", Chunk::kMaxCount));
+    const std::string entered = ChunkTextOf(tree.FindChildByTag("aTrn", Chunk::kMaxCount));
     Chunk* states = tree.FindChildByTag("trns", Chunk::kMaxCount);
     for (uint32_t i = 0; states && i < states->Count(); ++i) {
         Chunk* location = states->Child(i);
-        if (TextOf(location->Child(0)) != entered) continue;
+        if (ChunkTextOf(location->Child(0)) != entered) continue;
         Chunk* objects = location->FindChildByTag("dyn", Chunk::kMaxCount);
         for (uint32_t j = 0; objects && j < objects->Count(); ++j) {
             Chunk* object = objects->Child(j);
-            if (object->type == 'L' && object->tag == MakeTag("obj") && IdOf(object) == id) return object;
+            if (object->type == 'L' && object->tag == MakeTag("obj") && ChunkIdOf(object) == id) return object;
         }
     }
     return nullptr;

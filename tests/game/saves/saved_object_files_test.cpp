@@ -40,24 +40,13 @@ using demo_run::RunApart;
 using demo_run::Typed;
 namespace fs = std::filesystem;
 
-int32_t IdOf(Chunk* list) {
-    for (ChunkReader reader(list); !reader.AtEnd(); reader.Next())
-        if (reader.tag == MakeTag("id")) return reader.IntAt(0, 0);
-    return 0;
-}
-
-std::string TextOf(Chunk* element) {
-    const auto* text = element && element->type == 'C' ? static_cast<const char*>(element->Data(nullptr, nullptr)) : nullptr;
-    return text ? std::string(text, strnlen(text, element->Count())) : std::string();
-}
-
 // The saved objects of the location the save enters (its "dyn" list).
 Chunk* EnteredObjects(Chunk& tree) {
-    const std::string entered = TextOf(tree.FindChildByTag("aTrn", Chunk::kMaxCount));
+    const std::string entered = ChunkTextOf(tree.FindChildByTag("aTrn", Chunk::kMaxCount));
     Chunk* states = tree.FindChildByTag("trns", Chunk::kMaxCount);
     for (uint32_t i = 0; states && i < states->Count(); ++i) {
         Chunk* location = states->Child(i);
-        if (TextOf(location->Child(0)) == entered) return location->FindChildByTag("dyn", Chunk::kMaxCount);
+        if (ChunkTextOf(location->Child(0)) == entered) return location->FindChildByTag("dyn", Chunk::kMaxCount);
     }
     return nullptr;
 }
@@ -69,7 +58,7 @@ Chunk* HeroObject(Chunk& tree) {
     const int32_t heroId = active && ChunkInts(active, 0) ? *ChunkInts(active, 0) : 0;
     for (uint32_t i = 0; objects && i < objects->Count(); ++i) {
         Chunk* object = objects->Child(i);
-        if (object->type == 'L' && object->tag == MakeTag("obj") && IdOf(object) == heroId) return object;
+        if (object->type == 'L' && object->tag == MakeTag("obj") && ChunkIdOf(object) == heroId) return object;
     }
     return nullptr;
 }
@@ -369,7 +358,7 @@ TEST(SavedObjectFilesTest, ASaveThatEntersNoLocationGoesOnInTheFirstLocationItKe
         ASSERT_TRUE(BinFile::Load(tree.get(), goodHost.c_str()));
         Chunk* entered = tree->FindChildByTag("aTrn", Chunk::kMaxCount);
         ASSERT_NE(entered, nullptr);
-        const std::string name = TextOf(entered);
+        const std::string name = ChunkTextOf(entered);
         entered->Free();
         tree->Compact(true, false);
         ASSERT_EQ(tree->FindChildByTag("aTrn", Chunk::kMaxCount), nullptr);
@@ -424,7 +413,7 @@ TEST(SavedObjectFilesTest, ASavesOwnedListTakesOnlyWhatAnActorCanOwn) {
         ASSERT_NE(objects, nullptr);
         Chunk* saved = nullptr;
         for (uint32_t i = 0; i < objects->Count(); ++i)
-            if (objects->Child(i)->tag == MakeTag("obj") && IdOf(objects->Child(i)) == ownerId) saved = objects->Child(i);
+            if (objects->Child(i)->tag == MakeTag("obj") && ChunkIdOf(objects->Child(i)) == ownerId) saved = objects->Child(i);
         ASSERT_NE(saved, nullptr) << "the actor is not among the saved objects";
         auto* ids = static_cast<int32_t*>(saved->AddChildren(1, 1)->InitNamedArray("holo", 'I', 4, 2));
         ASSERT_NE(ids, nullptr);
