@@ -12,6 +12,7 @@
 #include "characters/ai/ai_controller.h"
 #include "characters/companions/hero_tag.h"
 #include "foundation/logging/debug_log.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/parcon.h"
 #include "fx/core/fx_attachment.h"
 #include "items/gui_shop.h"
@@ -43,6 +44,37 @@ void ReadGaitValues(ParconCursor& cursor, float* out, float divisor) {
     if (cursor.IsNextString()) out[2] = cursor.NextFloat(true, 0.0f) / divisor;
 }
 
+// The keys of an actor's definition, below those of a destructible object.
+constexpr auto kActorKeys = MakeKeyTable("actor", "*.actor *.hero *.helper *.demon",
+    "hp",
+    "damage",
+    "speed",
+    "animSpeedFactor",
+    "rotSpeed",
+    "itemCatch",
+    "item",
+    "itemDefault",
+    "weapon",
+    "ai",
+    "boreFreq",
+    "guiInv",
+    "guiShop",
+    "magic",
+    "points",
+    "actorType",
+    "dayTimeMod",
+    "resist",
+    "fightOff",
+    "fightDef",
+    "fightSpell",
+    "expLevel1",
+    "headBone",
+    "magicBone",
+    "magicBone2",
+    "gold",
+    "onAccost");
+const KeyTableRegistration kActorKeysRegistered(kActorKeys);
+
 }  // namespace
 
 void Actor::ReadDayTimeFactors(ParconCursor& cursor) {
@@ -71,32 +103,32 @@ bool Actor::ReadDefinition(ParconCursor& cursor) {
         nameOut = boneName ? boneName : "";
         return !nameOut.empty() && model && model->instance ? FindBoneOrReport(model, nameOut.c_str()) : nullptr;
     };
-    if (name == "hp") {
+    if (name == kActorKeys("hp")) {
         // Below 0 has no meaning and would leave the actor's hit points above its maximum.
         baseMaxHitPoints = maxHitPoints = hitPoints = std::max(0.0f, cursor.NextFloat(true, 100.0f));
-    } else if (name == "damage") {
+    } else if (name == kActorKeys("damage")) {
         damageBonus = cursor.NextFloat(true, 0.0f);
-    } else if (name == "speed") {
+    } else if (name == kActorKeys("speed")) {
         ReadGaitValues(cursor, moveSpeeds, 1.0f);
-    } else if (name == "animSpeedFactor") {
+    } else if (name == kActorKeys("animSpeedFactor")) {
         ReadGaitValues(cursor, animSpeedFactors, 50.0f);
-    } else if (name == "rotSpeed") {
+    } else if (name == kActorKeys("rotSpeed")) {
         rotationSpeed = turnSpeed = cursor.NextFloat(true, 500.0f);
-    } else if (name == "itemCatch") {
+    } else if (name == kActorKeys("itemCatch")) {
         DefineCatchSet(cursor.NextString(true, ""), cursor);
-    } else if (name == "item" || name == "itemDefault") {
+    } else if (name == kActorKeys("item") || name == kActorKeys("itemDefault")) {
         std::string buffer;
         const char* path = cursor.NextPath(&buffer, true, nullptr);
         auto* item = dynamic_cast<Item*>(DynamicObjectManager::CreateByName(path, kKindItem, nullptr, definitionName.c_str()));
         if (!item) return true;
-        if (name == "itemDefault") {
+        if (name == kActorKeys("itemDefault")) {
             if (!defaultItemNames) defaultItemNames = SharedNameList::Create({});
             defaultItemNames->names.push_back(path);
         }
         item->GenerateProperties(3, 0, 0, 0, 0.0f, 100.0f);
-        const bool kept = name == "item" ? AddItem(item, true, 0, nullptr, -1) != 0 : TakeItem(item, false);
+        const bool kept = name == kActorKeys("item") ? AddItem(item, true, 0, nullptr, -1) != 0 : TakeItem(item, false);
         if (!kept) delete item;
-    } else if (name == "weapon") {
+    } else if (name == kActorKeys("weapon")) {
         DynamicObject* weapon = nullptr;
         if (cursor.IsNextString()) {
             std::string buffer;
@@ -112,7 +144,7 @@ bool Actor::ReadDefinition(ParconCursor& cursor) {
         } else {
             delete weapon;
         }
-    } else if (name == "ai") {
+    } else if (name == kActorKeys("ai")) {
         if (aiController == ownAiController) aiController = nullptr;
         delete ownAiController;
         ownAiController = nullptr;
@@ -126,46 +158,46 @@ bool Actor::ReadDefinition(ParconCursor& cursor) {
             controller->ReadKeys(cursor);
         }
         if (loaded) aiController = ownAiController = controller.release();
-    } else if (name == "boreFreq") {
+    } else if (name == kActorKeys("boreFreq")) {
         boreFrequency = cursor.NextFloat(true, 6.0f);
-    } else if (name == "guiInv") {
+    } else if (name == kActorKeys("guiInv")) {
         delete equipment;
         equipment = nullptr;
         auto window = std::make_unique<HeroEquipment>();
         window->actor = this;
         std::string buffer;
         if (window->LoadFile(cursor.NextPath(&buffer, true, ""))) equipment = window.release();
-    } else if (name == "guiShop") {
+    } else if (name == kActorKeys("guiShop")) {
         delete shop;
         shop = nullptr;
         auto window = std::make_unique<GUIShop>();
         window->actor = this;
         std::string buffer;
         if (window->LoadFile(cursor.NextPath(&buffer, true, ""))) shop = window.release();
-    } else if (name == "magic") {
+    } else if (name == kActorKeys("magic")) {
         std::string buffer;
         if (Spell* spell = Spell::CreateFromFile(cursor.NextPath(&buffer, true, nullptr))) {
             spell->LinkItemMagic(true);
             AddSpell(spell);
         }
-    } else if (name == "points") {
+    } else if (name == kActorKeys("points")) {
         for (int i = 0; i < 4 && cursor.IsNextString(); ++i)
             baseAttributes[i] = static_cast<int16_t>(cursor.NextInt(true, 10));
         for (int i = 0; i < 4; ++i) attributes[i] = baseAttributes[i];
-    } else if (name == "actorType") {
+    } else if (name == kActorKeys("actorType")) {
         const char* word = cursor.NextString(true, "");
         actorType = MakeTag(word, 4);
-    } else if (name == "dayTimeMod") {
+    } else if (name == kActorKeys("dayTimeMod")) {
         ReadDayTimeFactors(cursor);
-    } else if (name == "resist") {
+    } else if (name == kActorKeys("resist")) {
         ReadResistances(cursor);
-    } else if (name == "fightOff") {
+    } else if (name == kActorKeys("fightOff")) {
         fightOff = cursor.NextFloat(true, 75.0f);
-    } else if (name == "fightDef") {
+    } else if (name == kActorKeys("fightDef")) {
         fightDef = cursor.NextFloat(true, 75.0f);
-    } else if (name == "fightSpell") {
+    } else if (name == kActorKeys("fightSpell")) {
         fightSpell = cursor.NextFloat(true, 75.0f);
-    } else if (name == "expLevel1") {
+    } else if (name == kActorKeys("expLevel1")) {
         const int32_t base = cursor.NextInt(true, 2000);
         // The curve divides by the base: a base of 0 or below would make every level undefined.
         if (base <= 0) {
@@ -177,15 +209,15 @@ bool Actor::ReadDefinition(ParconCursor& cursor) {
         experienceBase = static_cast<float>(base);
         experience = levelStartExperience = ExperienceForLevel(static_cast<float>(level - 1));
         nextLevelExperience = ExperienceForLevel(static_cast<float>(level));
-    } else if (name == "headBone") {
+    } else if (name == kActorKeys("headBone")) {
         headBone = bone(cursor.NextString(true, ""), headBoneName);
-    } else if (name == "magicBone") {
+    } else if (name == kActorKeys("magicBone")) {
         magicBone = bone(cursor.NextString(true, ""), magicBoneName);
-    } else if (name == "magicBone2") {
+    } else if (name == kActorKeys("magicBone2")) {
         magicBone2 = bone(cursor.NextString(true, ""), magicBone2Name);
-    } else if (name == "gold") {
+    } else if (name == kActorKeys("gold")) {
         gold = cursor.NextInt(true, 0);
-    } else if (name == "onAccost") {
+    } else if (name == kActorKeys("onAccost")) {
         while (cursor.Next())
             if (const char* word = cursor.CurrentText(); word && std::strcmp(word, "HEALING") == 0)
                 accostFlags |= kAccostHealing;
