@@ -242,6 +242,41 @@ function DrawFps()
   end
 end
 
+-- The location editor's box selection: while a box is dragged the editor hands MouseText the count
+-- of what it holds, led by its colour ("#AARRGGBB"). The script is told no pointer position, so the
+-- count stands in the top-left corner, under the frame rate's place, for as long as the editor keeps
+-- handing it (the frame after the box is let go it is gone).
+mouseText = nil
+mouseTextColour = nil
+mouseTextFrame = -1
+
+function MouseText(text)
+  local colour = RGBA(1, 1, 1)
+  if strsub(text, 1, 1) == "#" and strlen(text) >= 9 then
+    local argb = tonumber(strsub(text, 2, 9), 16)
+    if argb then
+      local a = floor(argb / 16777216)
+      local r = mod(floor(argb / 65536), 256)
+      local g = mod(floor(argb / 256), 256)
+      colour = RGBA(r / 255, g / 255, mod(argb, 256) / 255, a / 255)
+      text = strsub(text, 10)
+    end
+  end
+  mouseText = text
+  mouseTextColour = colour
+  mouseTextFrame = updates
+end
+
+function DrawMouseText()
+  if not mouseText or updates - mouseTextFrame > 1 then
+    mouseText = nil
+    return
+  end
+  if hudFont then
+    DrawText(hudFont, {x = 16, y = ScreenHeight() - 72, z = 0}, 1, 1, mouseTextColour, mouseText)
+  end
+end
+
 function Render()
   local box = TitleLayout(ScreenWidth(), ScreenHeight())
   HUDBegin()
@@ -251,8 +286,29 @@ function Render()
     DrawTitlePanel(box)
   end
   if fpsShown then DrawFps() end
+  DrawMouseText()
   HUDEnd()
   SetBlending("1 0")
+end
+
+-- The closing screens' texts, drawn in the middle of the black screen the program shows while a
+-- game ends (C_DrawTextWait, also while many textures load) and as the program closes
+-- (C_DrawTextOnExit).
+function DrawClosingText(key)
+  local text = LocalText(key)
+  if not (hudFont and text) then return end
+  local w = GetTextWidth(hudFont, 0, text)
+  SetBlending("sa 1-sa")
+  DrawText(hudFont, {x = (ScreenWidth() - w) / 2, y = ScreenHeight() / 2, z = 0}, 1, 1, RGBA(1, 0.9, 0.6), text)
+  SetBlending("1 0")
+end
+
+function C_DrawTextWait()
+  DrawClosingText("screen.wait")
+end
+
+function C_DrawTextOnExit()
+  DrawClosingText("screen.farewell")
 end
 
 -- tools/mediagen encodes the music as the build runs; it plays for ever.

@@ -14,7 +14,8 @@
 // CURSORS.tga: the mouse cursor pictures, 32 x 32 each: select, drag, repair and identify in the
 // first row; reserve, target (an enemy in reach: a red arrow with a cross), target_tofar (out of
 // reach: grey) and target_far (in a ranged weapon's longer reach: amber) in the second; stop (Shift
-// held: the hero stands and strikes where it is) below reserve.
+// held: the hero stands and strikes where it is) below reserve, and unreserve (over a reserved item in
+// the reserve mode: the padlock open) beside stop.
 
 #include <algorithm>
 #include <cmath>
@@ -153,6 +154,14 @@ bool ReserveShape(int x, int y) {
     return (x >= 8 && x <= 24 && y >= 14 && y <= 28) || (y <= 14 && d2 >= 25 && d2 <= 64);
 }
 
+// The padlock with its shackle swung open to the right: letting a reserved item go.
+bool UnreserveShape(int x, int y) {
+    const int dx = x - 24, dy = y - 10;
+    const int d2 = dx * dx + dy * dy;
+    return (x >= 4 && x <= 20 && y >= 14 && y <= 28) || (y <= 10 && d2 >= 25 && d2 <= 64) ||
+           (x >= 29 && x <= 31 && y >= 10 && y <= 14);
+}
+
 // An arrow with a small cross at its tip: pointing at an enemy.
 bool TargetShape(int x, int y) {
     const int dx = std::abs(x - 6), dy = std::abs(y - 6);
@@ -174,7 +183,7 @@ uint32_t CursorPixel(CursorShape shape, uint32_t colour, int x, int y) {
 }
 
 // The sheet: select, drag, repair, identify in the first row; reserve, target, target_tofar and
-// target_far in the second; stop in the third.
+// target_far in the second; stop and unreserve in the third.
 uint32_t CursorSheetPixel(int x, int y) {
     struct Cell {
         CursorShape shape;
@@ -189,7 +198,7 @@ uint32_t CursorSheetPixel(int x, int y) {
          {TargetShape, 0xFFE03030u},
          {TargetShape, 0xFF909090u},
          {TargetShape, 0xFFE0B030u}},
-        {{StopShape, 0xFFD02020u}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}},
+        {{StopShape, 0xFFD02020u}, {UnreserveShape, 0xFFC0C060u}, {nullptr, 0}, {nullptr, 0}},
     };
     const int column = x / kCursorSize, row = y / kCursorSize;
     if (row >= 3 || !cells[row][column].shape) return 0x00000000u;
