@@ -314,6 +314,8 @@ void AtTheSmiths(DemoRun& run) {
     run.MoveTo(600, 60, 3);
     run.Strike("esc", 10);
     EXPECT_FALSE(Shown("shop") || Shown("inventory")) << "Esc did not close the trade; " << ShownNames();
+    for (const char* lookup : {"missing cursor", "missing widget picture \"reserve\"", "missing text \"gui.shop."})
+        EXPECT_EQ(LogCapture::Text().find(lookup), std::string::npos) << LogCapture::Text();
 }
 
 // W takes up the other weapon set, and W again the first; the HUD's switch of the set in hand is lit.
