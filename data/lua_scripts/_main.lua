@@ -243,9 +243,8 @@ function DrawFps()
 end
 
 -- The location editor's box selection: while a box is dragged the editor hands MouseText the count
--- of what it holds, led by its colour ("#AARRGGBB"). The script is told no pointer position, so the
--- count stands in the top-left corner, under the frame rate's place, for as long as the editor keeps
--- handing it (the frame after the box is let go it is gone).
+-- of what it holds, led by its colour ("#AARRGGBB"). The count stands just right of and below the
+-- pointer for as long as the editor keeps handing it (the frame after the box is let go it is gone).
 mouseText = nil
 mouseTextColour = nil
 mouseTextFrame = -1
@@ -273,7 +272,8 @@ function DrawMouseText()
     return
   end
   if hudFont then
-    DrawText(hudFont, {x = 16, y = ScreenHeight() - 72, z = 0}, 1, 1, mouseTextColour, mouseText)
+    local x, y = MouseGetXY()
+    DrawText(hudFont, {x = x + 16, y = y + 8, z = 0}, 1, 1, mouseTextColour, mouseText)
   end
 end
 

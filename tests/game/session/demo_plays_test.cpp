@@ -138,6 +138,15 @@ bool ShowsText(const std::vector<Drawn>& draws, const std::string& text, uint32_
     });
 }
 
+// Where a count in the colour is drawn (its first letter), if one is.
+std::optional<std::pair<float, float>> CountDrawnAt(const std::vector<Drawn>& draws, uint32_t colour) {
+    if (!guiFont || guiFont->pages.count == 0) return std::nullopt;
+    const uint32_t texture = renderDevice->BackendTexture(guiFont->pages[0].texture);
+    for (const Drawn& d : draws)
+        if (d.texture == texture && d.colour == colour && d.vertices > 0 && d.vertices <= 12) return std::make_pair(d.x, d.y);
+    return std::nullopt;
+}
+
 // The draws of the next whole frame.
 std::vector<Drawn> FrameDraws(DemoRun& run) {
     recorder->draws.clear();
@@ -465,21 +474,30 @@ TEST_F(DemoPlaysTest, TheEditorsSelectionBoxShowsItsCount) {
         key("lalt", true);
         button(true, 300, 260);
         run.Frames(1);
-        bool counted = false;
+        // The count follows the pointer: where it is drawn moves as the pointer does, and, in the
+        // drawing's own scale, lies a short way from the pointer.
+        std::vector<std::pair<int, int>> pointer;
+        std::vector<std::pair<float, float>> drawn;
         for (int step = 1; step <= 6; ++step) {
-            run.MoveTo(300 + 25 * step, 260 + 20 * step, 0);
-            const std::vector<Drawn> draws = FrameDraws(run);
-            for (const char* count : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"})
-                counted |= ShowsText(draws, count, 0xBBCCFFCCu);
+            const int x = 300 + 25 * step, y = 260 + 20 * step;
+            run.MoveTo(x, y, 0);
+            if (auto at = CountDrawnAt(FrameDraws(run), 0xBBCCFFCCu)) {
+                pointer.push_back({x, y});
+                drawn.push_back(*at);
+            }
         }
         button(false, 450, 380);
         key("lalt", false);
-        EXPECT_TRUE(counted) << "the dragged box's count never showed";
+        ASSERT_GE(drawn.size(), 2u) << "the dragged box's count never showed";
+        const float scale = (drawn.back().first - drawn.front().first) / float(pointer.back().first - pointer.front().first);
+        EXPECT_GT(scale, 0.5f) << "the count does not move with the pointer";
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            EXPECT_NEAR(drawn[i].first / scale, pointer[i].first, 40.0f) << "the count stands away from the pointer";
+            EXPECT_NEAR(drawn[i].second / scale, pointer[i].second, 40.0f) << "the count stands away from the pointer";
+        }
         run.Frames(3);
         bool stays = false;
-        const std::vector<Drawn> after = FrameDraws(run);
-        for (const char* count : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"})
-            stays |= ShowsText(after, count, 0xBBCCFFCCu);
+        stays = CountDrawnAt(FrameDraws(run), 0xBBCCFFCCu).has_value();
         EXPECT_FALSE(stays) << "the count stays once the box is let go";
     });
     demo_run::extraSwitches.clear();
