@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "characters/actor/actor.h"
 #include "events/behaviour/behaviour_manager.h"
@@ -12,6 +15,7 @@
 #include "foundation/text/localisation.h"
 #include "foundation/formats/parcon.h"
 #include "game/session/game_session.h"
+#include "foundation/formats/key_table.h"
 #include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
@@ -21,6 +25,12 @@
 namespace {
 
 constexpr const char* kKindNames[] = {"PORTAL", "PORTAL_BACK", "GATEWAY", "GATEWAY_STRICT", "EVENT", "TEST"};
+const KeyTableRegistration kKindNamesRegistered("active box kind", "*.trn",
+    std::vector<std::string_view>(std::begin(kKindNames), std::end(kKindNames)));
+// The keys of an active box in a location's objects, below those of every level object.
+constexpr auto kActiveBoxKeys = MakeKeyTable("active box", "*.trn", "abType", "startObj", "comeObj", "parStr0",
+    "parStr1", "parBool0", "parBool1", "parInt0", "scale");
+const KeyTableRegistration kActiveBoxKeysRegistered(kActiveBoxKeys);
 constexpr size_t kCaptionBuffer = 256;
 // The path search step of an actor's walk to a box, as for the walk that brought it there.
 constexpr int32_t kEntryWalkStep = 35;
@@ -217,24 +227,24 @@ void ActiveBox::WriteText(FILE* file, int arg) {
 bool ActiveBox::ReadKey(ParconCursor& key, Stream* colours) {
     const char* k = key.CurrentText();
     if (!k) return LevelObject::ReadKey(key, colours);
-    if (std::strcmp(k, "abType") == 0) {
+    if (std::strcmp(k, kActiveBoxKeys("abType")) == 0) {
         kind = ActiveBoxKindFromName(key.NextString(true, nullptr));
-    } else if (std::strcmp(k, "startObj") == 0) {
+    } else if (std::strcmp(k, kActiveBoxKeys("startObj")) == 0) {
         SetStartObj(key.NextString(true, nullptr));
-    } else if (std::strcmp(k, "comeObj") == 0) {
+    } else if (std::strcmp(k, kActiveBoxKeys("comeObj")) == 0) {
         SetComeObj(key.NextString(true, nullptr));
         if (key.IsNextString()) useComeObj = key.NextInt(false, 0) != 0 ? 1 : 0;
-    } else if (std::strcmp(k, "parStr0") == 0) {
+    } else if (std::strcmp(k, kActiveBoxKeys("parStr0")) == 0) {
         SetString0(key.NextString(true, nullptr));
-    } else if (std::strcmp(k, "parStr1") == 0) {
+    } else if (std::strcmp(k, kActiveBoxKeys("parStr1")) == 0) {
         SetString1(key.NextString(true, nullptr));
-    } else if (std::strcmp(k, "parBool0") == 0) {
+    } else if (std::strcmp(k, kActiveBoxKeys("parBool0")) == 0) {
         parBool0 = NextFlag(key);
-    } else if (std::strcmp(k, "parBool1") == 0) {
+    } else if (std::strcmp(k, kActiveBoxKeys("parBool1")) == 0) {
         parBool1 = NextFlag(key);
-    } else if (std::strcmp(k, "parInt0") == 0) {
+    } else if (std::strcmp(k, kActiveBoxKeys("parInt0")) == 0) {
         parInt0 = key.NextInt(true, 0);
-    } else if (std::strcmp(k, "scale") == 0) {
+    } else if (std::strcmp(k, kActiveBoxKeys("scale")) == 0) {
         SetScale(ReadScaleKey(key));
     } else {
         return LevelObject::ReadKey(key, colours);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/draw/light_manager.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/parcon.h"
 #include "models/definitions/editor_text_keys.h"
 #include "world/location/location.h"
@@ -12,6 +13,11 @@
 namespace {
 constexpr float kIntensity = 0.4f;
 constexpr int kStaticLight = 4;
+
+// The keys of a light in a location's objects, below those of every level object.
+constexpr auto kDevLightKeys = MakeKeyTable("light", "*.trn", "color", "range", "dynamic");
+const KeyTableRegistration kDevLightKeysRegistered(kDevLightKeys);
+
 }  // namespace
 
 DevLight::DevLight() { kindMask |= kKindEditorMarker | kKindDevLight; }
@@ -78,11 +84,11 @@ void DevLight::WriteText(FILE* file, int arg) {
 bool DevLight::ReadKey(ParconCursor& key, Stream* colours) {
     const char* k = key.CurrentText();
     if (!k) return LevelObject::ReadKey(key, colours);
-    if (std::strcmp(k, "color") == 0) {
+    if (std::strcmp(k, kDevLightKeys("color")) == 0) {
         color = static_cast<uint32_t>(key.NextIntBase(16, true, 0)) & 0xFFFFFFu;
-    } else if (std::strcmp(k, "range") == 0) {
+    } else if (std::strcmp(k, kDevLightKeys("range")) == 0) {
         range = key.NextFloat(true, 0.0f);
-    } else if (std::strcmp(k, "dynamic") == 0) {
+    } else if (std::strcmp(k, kDevLightKeys("dynamic")) == 0) {
         isStatic = key.NextInt(true, 0) == 0 ? 1 : 0;
     } else {
         return LevelObject::ReadKey(key, colours);

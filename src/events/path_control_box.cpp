@@ -6,11 +6,20 @@
 
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/math/collision.h"
 #include "foundation/formats/parcon.h"
 #include "level/navigation_map.h"
 #include "models/definitions/editor_text_keys.h"
 #include "world/location/location.h"
+
+namespace {
+
+// The keys of a path control box in a location's objects, below those of every level object.
+constexpr auto kPathControlKeys = MakeKeyTable("path control box", "*.trn", "lock", "scale");
+const KeyTableRegistration kPathControlKeysRegistered(kPathControlKeys);
+
+}  // namespace
 
 PathControlBox::PathControlBox() { kindMask |= kKindEditorMarker | kKindBit; }
 
@@ -74,9 +83,9 @@ void PathControlBox::WriteText(FILE* file, int arg) {
 bool PathControlBox::ReadKey(ParconCursor& key, Stream* colours) {
     const char* k = key.CurrentText();
     if (!k) return LevelObject::ReadKey(key, colours);
-    if (std::strcmp(k, "lock") == 0) {
+    if (std::strcmp(k, kPathControlKeys("lock")) == 0) {
         lock = currentLock = NextFlag(key);
-    } else if (std::strcmp(k, "scale") == 0) {
+    } else if (std::strcmp(k, kPathControlKeys("scale")) == 0) {
         SetScale(ReadScaleKey(key));
     } else {
         return LevelObject::ReadKey(key, colours);

@@ -12,6 +12,7 @@
 #include "foundation/logging/exception.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/system/mouse.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/parcon.h"
 #include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
@@ -43,10 +44,20 @@ uint32_t ReadColour(ParconCursor& cursor, bool withAlpha) {
     return a << 24 | r << 16 | g << 8 | b;
 }
 
+// The keys of a slide show's file, and those of each slide.
+constexpr auto kSlideShowKeys = MakeKeyTable("slide show", "gui/slides/*", "slideImg", "slideMovie", "slideEmpty",
+    "slideShowTime", "slideFadeTime", "fadeColor", "bkgColor", "canBreak", "after");
+const KeyTableRegistration kSlideShowKeysRegistered(kSlideShowKeys);
+constexpr auto kSlideKeys = MakeKeyTable("slide", "gui/slides/*", "breakAfterShow", "showTime", "fadeTime", "text");
+const KeyTableRegistration kSlideKeysRegistered(kSlideKeys);
+// What follows a show, in the order of their numbers from 1.
+constexpr auto kAfterWords = MakeKeyTable("slide show after", "gui/slides/*", "GUI", "TRN", "QUIT_GAME",
+    "QUIT_GAME_NOW", "END_GAME", "MENU", "BEGIN_GAME");
+const KeyTableRegistration kAfterWordsRegistered(kAfterWords);
+
 uint8_t AfterActionFromWord(const char* word) {
-    static const char* const words[] = {"GUI", "TRN", "QUIT_GAME", "QUIT_GAME_NOW", "END_GAME", "MENU", "BEGIN_GAME"};
-    for (size_t i = 0; word && i < std::size(words); ++i)
-        if (std::strcmp(word, words[i]) == 0) return static_cast<uint8_t>(i + 1);
+    for (size_t i = 0; word && i < kAfterWords.words.size(); ++i)
+        if (std::strcmp(word, kAfterWords.words[i]) == 0) return static_cast<uint8_t>(i + 1);
     return kAfterNone;
 }
 
@@ -79,9 +90,9 @@ void RunAfterClose(void* object) {
 
 void Slide::ReadKey(ParconCursor& cursor) {
     const char* key = cursor.CurrentText();
-    if (IsKey(key, "breakAfterShow")) breakAfterShow = cursor.NextInt(true, 0);
-    else if (IsKey(key, "showTime")) showTime = cursor.NextFloat(true, 0.0f);
-    else if (IsKey(key, "fadeTime")) fadeTime = cursor.NextFloat(true, 0.0f);
+    if (IsKey(key, kSlideKeys("breakAfterShow"))) breakAfterShow = cursor.NextInt(true, 0);
+    else if (IsKey(key, kSlideKeys("showTime"))) showTime = cursor.NextFloat(true, 0.0f);
+    else if (IsKey(key, kSlideKeys("fadeTime"))) fadeTime = cursor.NextFloat(true, 0.0f);
 }
 
 ImageSlide::ImageSlide() : Slide(kSlideImage) {}
@@ -89,7 +100,7 @@ ImageSlide::ImageSlide() : Slide(kSlideImage) {}
 ImageSlide::~ImageSlide() = default;
 
 void ImageSlide::ReadKey(ParconCursor& cursor) {
-    if (!IsKey(cursor.CurrentText(), "text")) {
+    if (!IsKey(cursor.CurrentText(), kSlideKeys("text"))) {
         Slide::ReadKey(cursor);
         return;
     }
@@ -152,15 +163,15 @@ void SlideShowWindow::ReadSlide(ParconCursor& cursor, SlideKind kind) {
 
 bool SlideShowWindow::LoadKeyword(ParconCursor& cursor) {
     const char* key = cursor.CurrentText();
-    if (IsKey(key, "slideImg")) ReadSlide(cursor, kSlideImage);
-    else if (IsKey(key, "slideMovie")) ReadSlide(cursor, kSlideMovie);
-    else if (IsKey(key, "slideEmpty")) ReadSlide(cursor, kSlideEmpty);
-    else if (IsKey(key, "slideShowTime")) slideShowTime = cursor.NextFloat(true, 0.0f);
-    else if (IsKey(key, "slideFadeTime")) slideFadeTime = cursor.NextFloat(true, 0.0f);
-    else if (IsKey(key, "fadeColor")) fadeColor = ReadColour(cursor, false);
-    else if (IsKey(key, "bkgColor")) backgroundColour = ReadColour(cursor, true);
-    else if (IsKey(key, "canBreak")) canBreak = cursor.NextInt(true, 0) != 0 ? 1 : 0;
-    else if (IsKey(key, "after")) {
+    if (IsKey(key, kSlideShowKeys("slideImg"))) ReadSlide(cursor, kSlideImage);
+    else if (IsKey(key, kSlideShowKeys("slideMovie"))) ReadSlide(cursor, kSlideMovie);
+    else if (IsKey(key, kSlideShowKeys("slideEmpty"))) ReadSlide(cursor, kSlideEmpty);
+    else if (IsKey(key, kSlideShowKeys("slideShowTime"))) slideShowTime = cursor.NextFloat(true, 0.0f);
+    else if (IsKey(key, kSlideShowKeys("slideFadeTime"))) slideFadeTime = cursor.NextFloat(true, 0.0f);
+    else if (IsKey(key, kSlideShowKeys("fadeColor"))) fadeColor = ReadColour(cursor, false);
+    else if (IsKey(key, kSlideShowKeys("bkgColor"))) backgroundColour = ReadColour(cursor, true);
+    else if (IsKey(key, kSlideShowKeys("canBreak"))) canBreak = cursor.NextInt(true, 0) != 0 ? 1 : 0;
+    else if (IsKey(key, kSlideShowKeys("after"))) {
         const uint8_t action = AfterActionFromWord(cursor.NextString(true, ""));
         if (action != kAfterNone) {
             afterAction = action;

@@ -4,6 +4,7 @@
 
 #include "foundation/text/checked_format.h"
 #include "foundation/logging/debug_log.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/parcon.h"
 #include "sound/sound3d.h"
 
@@ -35,15 +36,17 @@ void LoadStepItem(ParconList* item) {
     set.high = numbers[1];
 }
 
+// The ground materials, in their order: the index is the number.
+constexpr auto kGroundMaterials = MakeKeyTable("ground material", "config/config.txt *.txrs *.mdls *.model *.mat",
+    "GROUND", "SAND", "ROCK", "GRASS", "SWAMP", "CONCRETE", "SNOW", "WATER", "WOOD", "METAL");
+const KeyTableRegistration kGroundMaterialsRegistered(kGroundMaterials);
+
 }  // namespace
 
 int32_t GroundMaterialFromName(const char* name) {
-    // In material order: the index is the number.
-    static const char* const kNames[] = {"GROUND", "SAND", "ROCK",  "GRASS", "SWAMP",
-                                         "CONCRETE", "SNOW", "WATER", "WOOD",  "METAL"};
     if (!name) return kGroundUnknown;
-    for (int32_t i = 0; i < static_cast<int32_t>(sizeof kNames / sizeof kNames[0]); ++i)
-        if (std::strcmp(name, kNames[i]) == 0) return i;
+    for (int32_t i = 0; i < static_cast<int32_t>(kGroundMaterials.words.size()); ++i)
+        if (std::strcmp(name, kGroundMaterials.words[static_cast<size_t>(i)]) == 0) return i;
     return kGroundUnknown;
 }
 

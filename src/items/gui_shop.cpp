@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "characters/actor/actor.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/math/float_to_int.h"
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
@@ -34,6 +35,10 @@ void OpenTradeDialog(Item* item, Actor* customer) {
 
 constexpr const char* kShownPlaceTag = "aPlc";
 
+// The keyword of a shop window, below those of every equipment window.
+constexpr auto kShopKeys = MakeKeyTable("shop window", "*.GUIShop", "items");
+const KeyTableRegistration kShopKeysRegistered(kShopKeys);
+
 }  // namespace
 
 GUIShop::GUIShop() {
@@ -62,7 +67,7 @@ void GUIShop::Clear() {
 
 bool GUIShop::LoadKeyword(ParconCursor& cursor) {
     const char* key = cursor.CurrentText();
-    if (key && std::strcmp(key, "items") == 0) {
+    if (key && std::strcmp(key, kShopKeys("items")) == 0) {
         stockList = std::make_unique<RandomItemDefList>();
         stockList->Parse(cursor);
         return true;

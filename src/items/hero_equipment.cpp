@@ -8,6 +8,7 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/parcon.h"
 #include "gui/widgets/gui_label.h"
 #include "gui/manager/gui_manager.h"
@@ -42,6 +43,12 @@ constexpr const char* kTrunkTag = "trun";
 constexpr SaveSlot kHandSlots[] = {{"hn0L", 0, 0, -1}, {"hn0R", 0, 1, -1}, {"hn1L", 1, 0, -1}, {"hn1R", 1, 1, -1}};
 constexpr const char* kRingTags[] = {"rin0", "rin1", "rin2", "rin3"};
 
+// The keywords of a hero's equipment window, below those of every equipment window, and the sides of
+// a hand's place.
+constexpr auto kEquipmentKeys = MakeKeyTable("hero equipment window", "*.gui", "pHand", "L", "R", "pRing", "pHead",
+    "pTrunk", "pMain", "tcHands", "lGold", "bComb");
+const KeyTableRegistration kEquipmentKeysRegistered(kEquipmentKeys);
+
 }  // namespace
 
 HeroEquipment::~HeroEquipment() { HeroEquipment::Clear(); }
@@ -66,28 +73,30 @@ void HeroEquipment::ForgetFields() {
 bool HeroEquipment::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
     if (!key) return false;
-    if (std::strcmp(key, "pHand") == 0) {
+    if (std::strcmp(key, kEquipmentKeys("pHand")) == 0) {
         const char* side = c.NextString(true, "");
         const int32_t set = c.NextInt(true, -1);
-        const int32_t sideIndex = std::strcmp(side, "L") == 0 ? kLeft : std::strcmp(side, "R") == 0 ? kRight : -1;
+        const int32_t sideIndex = std::strcmp(side, kEquipmentKeys("L")) == 0   ? kLeft
+                                  : std::strcmp(side, kEquipmentKeys("R")) == 0 ? kRight
+                                                                                : -1;
         // Another letter or set: the keyword is consumed and nothing is made.
         if (sideIndex >= 0 && (set == 0 || set == 1)) pHand[set][sideIndex] = LoadEquipmentWidget<GUIPlace>(*this, c);
-    } else if (std::strcmp(key, "pRing") == 0) {
+    } else if (std::strcmp(key, kEquipmentKeys("pRing")) == 0) {
         const int32_t index = c.NextInt(true, -1);
         if (index >= 0 && index < 4) pRing[index] = LoadEquipmentWidget<GUIPlace>(*this, c);
-    } else if (std::strcmp(key, "pHead") == 0) {
+    } else if (std::strcmp(key, kEquipmentKeys("pHead")) == 0) {
         pHead = LoadEquipmentWidget<GUIPlace>(*this, c);
-    } else if (std::strcmp(key, "pTrunk") == 0) {
+    } else if (std::strcmp(key, kEquipmentKeys("pTrunk")) == 0) {
         pTrunk = LoadEquipmentWidget<GUIPlace>(*this, c);
-    } else if (std::strcmp(key, "pMain") == 0) {
+    } else if (std::strcmp(key, kEquipmentKeys("pMain")) == 0) {
         pMain = LoadEquipmentWidget<GUIPlace>(*this, c);
-    } else if (std::strcmp(key, "tcHands") == 0) {
+    } else if (std::strcmp(key, kEquipmentKeys("tcHands")) == 0) {
         tcHands = LoadEquipmentWidget<HandSetTabControl>(*this, c);
-    } else if (std::strcmp(key, "lGold") == 0) {
+    } else if (std::strcmp(key, kEquipmentKeys("lGold")) == 0) {
         lGold = LoadEquipmentWidget<GUILabel>(*this, c);
         lGold->SetNumber(0, true);
         shownGold = 0;
-    } else if (std::strcmp(key, "bComb") == 0) {
+    } else if (std::strcmp(key, kEquipmentKeys("bComb")) == 0) {
         bComb = LoadEquipmentWidget<CombineButton>(*this, c);
     } else {
         return EquipmentWindow::LoadKeyword(c);
@@ -272,9 +281,9 @@ void HeroEquipment::FindFields() {
 bool HeroEquipment::CanAfford(int32_t price) { return !actor || actor->gold >= price; }
 
 GUIPlace* HeroEquipment::FindPlace(const std::string& placeName) const {
-    if (placeName == "pMain") return pMain;
-    if (placeName == "pHead") return pHead;
-    if (placeName == "pTrunk") return pTrunk;
+    if (placeName == kEquipmentKeys("pMain")) return pMain;
+    if (placeName == kEquipmentKeys("pHead")) return pHead;
+    if (placeName == kEquipmentKeys("pTrunk")) return pTrunk;
     char widgetName[16];
     for (int32_t set = 0; set < 2; ++set)
         for (int32_t side = 0; side < 2; ++side) {

@@ -14,6 +14,7 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/saved_values.h"
 #include "foundation/math/float_to_int.h"
 #include "foundation/formats/parcon.h"
@@ -38,6 +39,12 @@ namespace {
 
 constexpr float kSoundReach = 500.0f;
 constexpr float kInstantPose = 100000000.0f;
+
+// The keys of an item's definition, below those of a weapon or a magic item, and the hand words.
+constexpr auto kItemKeys = MakeKeyTable("item", "*.item *.weapon *.magicitem *.actor *.hero *.helper *.demon",
+    "subModel", "itemType", "guiObject", "dropSnd", "groundSnd", "groundAnim", "hand", "LEFT", "RIGHT", "BOTH",
+    "attrib", "property", "durablity", "price", "pickUpFlag");
+const KeyTableRegistration kItemKeysRegistered(kItemKeys);
 
 }  // namespace
 
@@ -185,7 +192,7 @@ bool Item::ReadDefinition(ParconCursor& cursor) {
     ParconList* list = cursor.list;
     const char* key = list ? list->Name() : nullptr;
     if (!key) return false;
-    if (IsKey(key, "subModel")) {
+    if (IsKey(key, kItemKeys("subModel"))) {
         auto sub = std::make_unique<ItemSubModel>();
         sub->name = cursor.NextString(true, "");
         auto node = std::make_unique<ModelNode>();
@@ -197,42 +204,42 @@ bool Item::ReadDefinition(ParconCursor& cursor) {
         subModels.push_back(std::move(sub));
         return true;
     }
-    if (IsKey(key, "itemType")) {
+    if (IsKey(key, kItemKeys("itemType"))) {
         typeMask = ItemTypeMaskFromName(cursor.NextString(true, ""), false);
         return true;
     }
-    if (IsKey(key, "guiObject")) {
+    if (IsKey(key, kItemKeys("guiObject"))) {
         CreateGuiObject(cursor);
         return true;
     }
-    if (IsKey(key, "dropSnd")) {
+    if (IsKey(key, kItemKeys("dropSnd"))) {
         dropSound = cursor.NextString(true, "");
         return true;
     }
-    if (IsKey(key, "groundSnd")) {
+    if (IsKey(key, kItemKeys("groundSnd"))) {
         groundSound = cursor.NextString(true, "");
         return true;
     }
-    if (IsKey(key, "groundAnim")) {
+    if (IsKey(key, kItemKeys("groundAnim"))) {
         groundPoseInstant = cursor.NextInt(true, 0) != 0 ? 1 : 0;
         return true;
     }
-    if (IsKey(key, "hand")) {
+    if (IsKey(key, kItemKeys("hand"))) {
         hand = 0;
         const char* word = cursor.NextString(true, "");
-        if (std::strcmp(word, "LEFT") == 0) hand = 1;
-        else if (std::strcmp(word, "RIGHT") == 0) hand = 2;
-        else if (std::strcmp(word, "BOTH") == 0) hand = 3;
+        if (std::strcmp(word, kItemKeys("LEFT")) == 0) hand = 1;
+        else if (std::strcmp(word, kItemKeys("RIGHT")) == 0) hand = 2;
+        else if (std::strcmp(word, kItemKeys("BOTH")) == 0) hand = 3;
         return true;
     }
-    if (IsKey(key, "attrib")) {
+    if (IsKey(key, kItemKeys("attrib"))) {
         const int index = PropertyIndexFromName(cursor.NextString(true, ""));
         if (!cursor.IsNextString()) return true;
         const int32_t value = cursor.NextInt(false, 0);
         if (index >= 0) properties[index] = static_cast<int16_t>(value);
         return true;
     }
-    if (IsKey(key, "property")) {
+    if (IsKey(key, kItemKeys("property"))) {
         if (cursor.IsNextList()) {
             cursor.NextList();
             // "(a b add)" carries a as its name item, "[a b add]" an empty name.
@@ -250,15 +257,15 @@ bool Item::ReadDefinition(ParconCursor& cursor) {
         }
         return true;
     }
-    if (IsKey(key, "durablity")) {
+    if (IsKey(key, kItemKeys("durablity"))) {
         durability.low = durability.high = cursor.NextFloat(true, 0.0f);
         return true;
     }
-    if (IsKey(key, "price")) {
+    if (IsKey(key, kItemKeys("price"))) {
         basePrice = cursor.NextInt(true, 0);
         return true;
     }
-    if (IsKey(key, "pickUpFlag")) {
+    if (IsKey(key, kItemKeys("pickUpFlag"))) {
         pickUpFlag = globalFlags.Find(cursor.NextString(true, ""), true);
         return true;
     }

@@ -11,6 +11,7 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/math/collision.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/text/localisation.h"
@@ -73,6 +74,18 @@ int32_t SaturatingAdd(int32_t a, int32_t b) {
 }
 
 }  // namespace item_table_cells
+
+// The keys of the configuration's "items" list, which builds the item generator.
+constexpr auto kGeneratorKeys = MakeKeyTable("item generator", "config/config.txt", "dirName", "properties", "affixes",
+    "gold", "random", "reqMin", "reqDef", "durWarning", "spoilParams");
+const KeyTableRegistration kGeneratorKeysRegistered(kGeneratorKeys);
+
+// The columns of the item table.
+constexpr auto kItemTableColumns = MakeKeyTable("item table", "items/items.txt", "type", "file", "prob", "prop",
+    "speed", "reqStr", "reqDex", "reqKn", "range", "dur", "price", "attr", "attrConst", "when", "fine", "distFact",
+    "spellBonus");
+const KeyTableRegistration kItemTableColumnsRegistered(kItemTableColumns);
+
 }  // namespace
 
 using namespace item_table_cells;
@@ -377,17 +390,17 @@ void ItemGenerator::ReadConfig(ParconCursor& cursor) {
         ParconList* list = cursor.CurrentList();
         const char* key = list->Name();
         ParconCursor item(list);
-        if (IsKey(key, "dirName")) {
+        if (IsKey(key, kGeneratorKeys("dirName"))) {
             std::string name = LowerCaseAscii(item.NextString(true, ""));
             if (name.empty() || name.back() != '\\') name += '\\';
             self.folder = name;
-        } else if (IsKey(key, "properties")) {
+        } else if (IsKey(key, kGeneratorKeys("properties"))) {
             if (const char* path = item.NextPath(&buffer, true, nullptr)) LoadTable(path);
-        } else if (IsKey(key, "affixes")) {
+        } else if (IsKey(key, kGeneratorKeys("affixes"))) {
             if (const char* path = item.NextPath(&buffer, true, nullptr)) LoadAffixes(path);
-        } else if (IsKey(key, "gold")) {
+        } else if (IsKey(key, kGeneratorKeys("gold"))) {
             for (float& value : self.goldParameters) value = item.NextFloat(false, value);
-        } else if (IsKey(key, "random")) {
+        } else if (IsKey(key, kGeneratorKeys("random"))) {
             while (SkipToNextList(item)) {
                 ParconList* definition = item.CurrentList();
                 const int dropClass = DropClassFromName(definition->Name());
@@ -395,9 +408,9 @@ void ItemGenerator::ReadConfig(ParconCursor& cursor) {
                 ParconCursor definitionCursor(definition);
                 self.dropClasses[dropClass].Parse(definitionCursor);
             }
-        } else if (IsKey(key, "reqMin")) {
+        } else if (IsKey(key, kGeneratorKeys("reqMin"))) {
             ReadRequirementMinimums(item);
-        } else if (IsKey(key, "reqDef")) {
+        } else if (IsKey(key, kGeneratorKeys("reqDef"))) {
             while (item.IsNextString()) {
                 const char* typeName = item.NextString(true, "");
                 const ParconNode* word = item.Current();
@@ -412,9 +425,9 @@ void ItemGenerator::ReadConfig(ParconCursor& cursor) {
                 }
                 self.requirementDefaults.push_back({mask, AttributeFromLetter(attribute)});
             }
-        } else if (IsKey(key, "durWarning")) {
+        } else if (IsKey(key, kGeneratorKeys("durWarning"))) {
             itemDurabilityWarning = item.NextFloat(true, itemDurabilityWarning);
-        } else if (IsKey(key, "spoilParams")) {
+        } else if (IsKey(key, kGeneratorKeys("spoilParams"))) {
             ReadWearParameters(item);
         }
     }
@@ -454,8 +467,12 @@ bool ItemGenerator::Load(const char* path) {
     ClearChildren();
     TabTable table;
     if (!path || !table.Open(path)) return false;
-    static const char* const kRequired[] = {"type", "file",  "prob",  "prop", "speed", "reqStr", "reqDex",
-                                            "reqKn", "range", "dur",   "price", "attr", "when",   "distFact"};
+    static const char* const kRequired[] = {
+        kItemTableColumns("type"),   kItemTableColumns("file"),   kItemTableColumns("prob"),
+        kItemTableColumns("prop"),   kItemTableColumns("speed"),  kItemTableColumns("reqStr"),
+        kItemTableColumns("reqDex"), kItemTableColumns("reqKn"),  kItemTableColumns("range"),
+        kItemTableColumns("dur"),    kItemTableColumns("price"),  kItemTableColumns("attr"),
+        kItemTableColumns("when"),   kItemTableColumns("distFact")};
     for (const char* column : kRequired) {
         if (table.Column(column) < 0) {
             debugLog->Printf("%s(1): the item table has no \"%s\" column; nothing is loaded\n", path, column);
@@ -483,8 +500,8 @@ bool ItemGenerator::Load(const char* path) {
 }
 
 void ItemGenerator::ReadRow(TabTable& table, ItemTableNode** lastGroup) {
-    const char* typeCell = table.Cell(table.Column("type"));
-    const char* fileCell = table.Cell(table.Column("file"));
+    const char* typeCell = table.Cell(table.Column(kItemTableColumns("type")));
+    const char* fileCell = table.Cell(table.Column(kItemTableColumns("file")));
     auto cell = [&table](const char* column) { return table.Cell(table.Column(column)); };
     // "distFact" and "spellBonus" are not read from the first column.
     auto laterCell = [&table](const char* column) {
@@ -496,22 +513,22 @@ void ItemGenerator::ReadRow(TabTable& table, ItemTableNode** lastGroup) {
         if (mask == 0) return;
         auto* group = new ItemTableNode();
         group->typeMask = mask;
-        ReadFloats(cell("prob"), &group->probability, 1, true);
+        ReadFloats(cell(kItemTableColumns("prob")), &group->probability, 1, true);
         ItemTableNode* candidate = *lastGroup;
         while (candidate->typeMask != 0 && (candidate->typeMask & ~mask) != 0) candidate = candidate->parent;
         group->AttachTo(candidate);
         float fine[2];
-        const int fines = ReadFloats(cell("fine"), fine, 2, true);
+        const int fines = ReadFloats(cell(kItemTableColumns("fine")), fine, 2, true);
         if (fines > 0) {
             group->fineLow = fine[0];
             group->fineHigh = fines > 1 ? fine[1] : fine[0];
         }
-        ReadFloats(laterCell("distFact"), &group->distanceFactor, 1, true);
+        ReadFloats(laterCell(kItemTableColumns("distFact")), &group->distanceFactor, 1, true);
         float range[3];
-        const int ranges = ReadFloats(cell("range"), range, 3, true);
+        const int ranges = ReadFloats(cell(kItemTableColumns("range")), range, 3, true);
         for (int i = 0; i < ranges; ++i) group->range[i] = range[i];
         for (int i = std::max(ranges, 1); ranges > 0 && i < 3; ++i) group->range[i] = group->range[i - 1];
-        ReadAttributeWeights(cell("attr"), group->attrWeights);
+        ReadAttributeWeights(cell(kItemTableColumns("attr")), group->attrWeights);
         *lastGroup = group;
         return;
     }
@@ -525,45 +542,49 @@ void ItemGenerator::ReadRow(TabTable& table, ItemTableNode** lastGroup) {
         return;
     }
     auto* record = new ItemBaseRecord();
-    ReadFloats(cell("prob"), &record->probability, 1, true);
+    ReadFloats(cell(kItemTableColumns("prob")), &record->probability, 1, true);
     record->AttachTo(*lastGroup);
     float range[3];
-    const int ranges = ReadFloats(cell("range"), range, 3, true);
+    const int ranges = ReadFloats(cell(kItemTableColumns("range")), range, 3, true);
     for (int i = 0; i < ranges; ++i) record->range[i] = range[i];
     for (int i = std::max(ranges, 1); ranges > 0 && i < 3; ++i) record->range[i] = record->range[i - 1];
     record->path = path;
     const size_t slash = path.rfind('\\');
     record->name = slash == std::string::npos ? path : path.substr(slash + 1);
     int32_t numbers[2];
-    const int props = ReadInts(cell("prop"), numbers, 2);
+    const int props = ReadInts(cell(kItemTableColumns("prop")), numbers, 2);
     if (props > 0) {
         record->propLow = static_cast<int16_t>(numbers[0]);
         record->propHigh = static_cast<int16_t>(props > 1 ? numbers[1] : numbers[0]);
     }
     record->propMean = (record->propLow + record->propHigh) / 2.0f;
     float speed = 0.0f;
-    if (ReadFloats(cell("speed"), &speed, 1, false) > 0) record->speedFactor = 1.0f + speed / 100.0f;
+    if (ReadFloats(cell(kItemTableColumns("speed")), &speed, 1, false) > 0)
+        record->speedFactor = 1.0f + speed / 100.0f;
     uint8_t* requirements[3] = {&record->reqStrength, &record->reqDexterity, &record->reqKnowledge};
-    const char* requirementColumns[3] = {"reqStr", "reqDex", "reqKn"};
+    const char* requirementColumns[3] = {kItemTableColumns("reqStr"), kItemTableColumns("reqDex"),
+                                         kItemTableColumns("reqKn")};
     for (int i = 0; i < 3; ++i)
         if (ReadInts(cell(requirementColumns[i]), numbers, 1) > 0) *requirements[i] = static_cast<uint8_t>(numbers[0]);
-    if (ReadInts(cell("dur"), numbers, 1) > 0) record->durability = static_cast<int16_t>(numbers[0]);
-    if (ReadInts(cell("price"), numbers, 1) > 0) record->price = numbers[0];
-    ReadAttributeWeights(cell("attr"), record->attrWeights);
-    if (table.Column("attrConst") >= 0 && *cell("attrConst")) record->ReadConstProperties(cell("attrConst"));
-    const int whens = ReadInts(cell("when"), numbers, 2);
+    if (ReadInts(cell(kItemTableColumns("dur")), numbers, 1) > 0)
+        record->durability = static_cast<int16_t>(numbers[0]);
+    if (ReadInts(cell(kItemTableColumns("price")), numbers, 1) > 0) record->price = numbers[0];
+    ReadAttributeWeights(cell(kItemTableColumns("attr")), record->attrWeights);
+    if (table.Column(kItemTableColumns("attrConst")) >= 0 && *cell(kItemTableColumns("attrConst")))
+        record->ReadConstProperties(cell(kItemTableColumns("attrConst")));
+    const int whens = ReadInts(cell(kItemTableColumns("when")), numbers, 2);
     if (whens > 0) {
         record->whenLow = static_cast<float>(numbers[0]);
         record->whenHigh = whens > 1 ? static_cast<float>(numbers[1]) : 1000.0f;
     }
     float fine[2];
-    const int fines = ReadFloats(cell("fine"), fine, 2, true);
+    const int fines = ReadFloats(cell(kItemTableColumns("fine")), fine, 2, true);
     if (fines > 0) {
         record->fineLow = fine[0];
         record->fineHigh = fines > 1 ? fine[1] : fine[0];
     }
-    ReadFloats(laterCell("distFact"), &record->distanceFactor, 1, true);
-    record->ReadSpellBonuses(laterCell("spellBonus"));
+    ReadFloats(laterCell(kItemTableColumns("distFact")), &record->distanceFactor, 1, true);
+    record->ReadSpellBonuses(laterCell(kItemTableColumns("spellBonus")));
 }
 
 ItemBaseRecord* ItemGenerator::FindBaseRecord(const char* name) {

@@ -9,6 +9,8 @@
 #include "foundation/formats/parcon.h"
 #include "foundation/text/text_helpers.h"
 #include "items/tab_table.h"
+#include "magic/spells/item_magic_columns.h"
+#include "magic/spells/level_scaled_value.h"
 #include "magic/spells/spell.h"
 
 namespace {
@@ -44,16 +46,20 @@ bool HoldsScaledValue(const ParconList* list) {
         const ParconList* bound = list->items[i].AsList();
         if (!bound) continue;
         const char* name = bound->Name();
-        const int32_t needed = IsKey(name, "min") || IsKey(name, "max") ? 3 : IsKey(name, "minVal") || IsKey(name, "maxVal") ? 2 : 0;
+        const bool atLevel = IsKey(name, kScaledValueKeys("min")) || IsKey(name, kScaledValueKeys("max"));
+        const bool clamp = IsKey(name, kScaledValueKeys("minVal")) || IsKey(name, kScaledValueKeys("maxVal"));
+        const int32_t needed = atLevel ? 3 : clamp ? 2 : 0;
         if (bound->count < needed) return false;
     }
     return true;
 }
 
+const KeyTableRegistration kItemMagicColumnsRegistered(kItemMagicColumns);
+
 bool ReadTable(TabTable& table) {
-    const int nameColumn = table.Column("name");
-    const int codeColumn = table.Column("code");
-    const int priceColumn = table.Column("price");
+    const int nameColumn = table.Column(kItemMagicColumns("name"));
+    const int codeColumn = table.Column(kItemMagicColumns("code"));
+    const int priceColumn = table.Column(kItemMagicColumns("price"));
     const std::vector<std::string>& header = table.HeaderCells();
     std::vector<uint32_t> tags(header.size(), 0);
     int firstModifier = -1, lastModifier = -1;

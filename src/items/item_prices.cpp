@@ -2,7 +2,10 @@
 
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <vector>
 
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/math/float_to_int.h"
 #include "items/item.h"
@@ -36,6 +39,34 @@ constexpr RuleKey kRuleKeys[] = {
     {"KIT_PRICE_BONUS", &ItemPriceRules::kitPriceBonus},
     {"RING_PRICE_BONUS", &ItemPriceRules::ringPriceBonus},
 };
+// The price rules' file: the rules above and the item type modifiers.
+constexpr auto kPriceFileKeys = MakeKeyTable("", "", "itemTypeMod");
+const KeyTableRegistration kRuleKeysRegistered("item price rules", "config/combparams.txt", [] {
+    std::vector<std::string_view> words(kPriceFileKeys.words.begin(), kPriceFileKeys.words.end());
+    for (const RuleKey& rule : kRuleKeys) words.push_back(rule.name);
+    return words;
+}());
+// The keys of an item type modifier.
+constexpr auto kTypeModKeys = MakeKeyTable("item type modifier", "config/combparams.txt", "modPriceProp",
+    "addPriceProp", "modItemPrice", "addItemPrice");
+const KeyTableRegistration kTypeModKeysRegistered(kTypeModKeys);
+
+// The item wear parameters of the configuration's "spoilParams" list.
+struct WearKey {
+    const char* name;
+    float ItemWearSettings::* field;
+};
+constexpr WearKey kWearKeys[] = {
+    {"ARMOR", &ItemWearSettings::armour},          {"ARMOR_ARMOR", &ItemWearSettings::armourArmour},
+    {"ARMOR_SHIELD", &ItemWearSettings::armourShield}, {"ARMOR_HELMET", &ItemWearSettings::armourHelmet},
+    {"WEAPON", &ItemWearSettings::weapon},          {"WEAPON_HIT", &ItemWearSettings::weaponHit},
+    {"WEAPON_SHOT", &ItemWearSettings::weaponShot}, {"WEAPON_PLUS_LEVEL", &ItemWearSettings::weaponPlusLevel},
+};
+const KeyTableRegistration kWearKeysRegistered("item wear", "config/config.txt", [] {
+    std::vector<std::string_view> words;
+    for (const WearKey& key : kWearKeys) words.push_back(key.name);
+    return words;
+}());
 
 struct TypeModStore {
     std::vector<std::unique_ptr<ItemTypeMod>> owned;
@@ -57,13 +88,13 @@ void ReadTypeMod(ParconCursor& cursor) {
         if (!list) continue;
         ParconCursor entry(list);
         const char* key = list->Name();
-        if (IsKey(key, "modPriceProp")) {
+        if (IsKey(key, kTypeModKeys("modPriceProp"))) {
             mod->modPriceProp = entry.NextFloat(true, 0.0f);
-        } else if (IsKey(key, "addPriceProp")) {
+        } else if (IsKey(key, kTypeModKeys("addPriceProp"))) {
             mod->addPriceProp = entry.NextFloat(true, 0.0f);
-        } else if (IsKey(key, "modItemPrice")) {
+        } else if (IsKey(key, kTypeModKeys("modItemPrice"))) {
             mod->modItemPrice = entry.NextFloat(true, 0.0f);
-        } else if (IsKey(key, "addItemPrice")) {
+        } else if (IsKey(key, kTypeModKeys("addItemPrice"))) {
             mod->addItemPrice = entry.NextFloat(true, 0.0f);
         }
     }
@@ -83,7 +114,7 @@ void LoadItemPriceRules(const char* path) {
         const char* key = list->Name();
         if (!key) continue;
         ParconCursor cursor(list);
-        if (IsKey(key, "itemTypeMod")) {
+        if (IsKey(key, kPriceFileKeys("itemTypeMod"))) {
             ReadTypeMod(cursor);
             continue;
         }
@@ -109,20 +140,10 @@ const ItemTypeMod* FindItemTypeMod(uint32_t typeMask) {
 }
 
 void ReadWearParameters(ParconCursor& cursor) {
-    struct WearKey {
-        const char* name;
-        float ItemWearSettings::* field;
-    };
-    static constexpr WearKey kKeys[] = {
-        {"ARMOR", &ItemWearSettings::armour},          {"ARMOR_ARMOR", &ItemWearSettings::armourArmour},
-        {"ARMOR_SHIELD", &ItemWearSettings::armourShield}, {"ARMOR_HELMET", &ItemWearSettings::armourHelmet},
-        {"WEAPON", &ItemWearSettings::weapon},          {"WEAPON_HIT", &ItemWearSettings::weaponHit},
-        {"WEAPON_SHOT", &ItemWearSettings::weaponShot}, {"WEAPON_PLUS_LEVEL", &ItemWearSettings::weaponPlusLevel},
-    };
     while (SkipToNextList(cursor)) {
         ParconList* list = cursor.CurrentList();
         ParconCursor entry(list);
-        for (const WearKey& key : kKeys) {
+        for (const WearKey& key : kWearKeys) {
             if (!IsKey(list->Name(), key.name)) continue;
             itemWearParameters.*key.field = entry.NextFloat(true, itemWearParameters.*key.field);
             break;

@@ -9,6 +9,7 @@
 #include "foundation/text/checked_format.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/text/localisation.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/math/random.h"
 #include "foundation/text/text_helpers.h"
@@ -19,6 +20,15 @@
 #include "items/item_types.h"
 
 namespace {
+
+// The words of an item table's constant property cell.
+constexpr auto kItemCellWords = MakeKeyTable("item table property cell", "items/items.txt", "VAL", "TYPE", "UNIQUE");
+const KeyTableRegistration kItemCellWordsRegistered(kItemCellWords);
+// The keys of the affix file, and the kind words an affix starts with (their first three letters).
+constexpr auto kAffixKeys = MakeKeyTable("item affix", "items/affixes.txt", "affix", "pre", "suf", "val", "fine",
+    "prob", "price");
+const KeyTableRegistration kAffixKeysRegistered(kAffixKeys);
+
 namespace item_property_rules {
 
 constexpr int kFirstElementalAddition = 27;  // 27, 28, 29: at most one of them per item
@@ -143,7 +153,7 @@ bool ReadConstRange(const char* p, const char* end, bool fixed, std::vector<Cons
         const char* start = p;
         while (p < end && !IsCellBlank(*p)) ++p;
         const std::string token(start, p);
-        if (token == "VAL") {
+        if (token == kItemCellWords("VAL")) {
             nextIsValue = true;
             continue;
         }
@@ -235,9 +245,9 @@ void ItemBaseRecord::ReadConstProperties(const char* cell) {
     };
     const char* start = nullptr;
     std::string token = nextToken(&start);
-    if (token.empty() || token == "TYPE") return;
+    if (token.empty() || token == kItemCellWords("TYPE")) return;
     const char* rest = start;
-    if (token == "UNIQUE") {
+    if (token == kItemCellWords("UNIQUE")) {
         unique = true;
         rest = p;
         token = nextToken(&start);
@@ -336,7 +346,7 @@ bool ItemGenerator::LoadAffixes(const char* path) {
     ParconCursor root(parcon.root);
     while (root.Next()) {
         ParconList* list = root.CurrentList();
-        if (!list || !IsKey(list->Name(), "affix")) continue;
+        if (!list || !IsKey(list->Name(), kAffixKeys("affix"))) continue;
         ParconCursor affix(list);
         const char* kindWord = affix.NextString(true, "");
         const char* propertyName = affix.NextString(true, "");
@@ -352,8 +362,8 @@ bool ItemGenerator::LoadAffixes(const char* path) {
         definition.code = affix.IsNextString() ? static_cast<int16_t>(MakeTag2(affix.NextString(false, ""))) : 0;
         // Sorted at once: a reader error later in the file leaves every code read so far usable.
         SortPropertiesByCode();
-        if (std::strncmp(kindWord, "pre", 3) == 0) definition.kind = 1;
-        else if (std::strncmp(kindWord, "suf", 3) == 0) definition.kind = 2;
+        if (std::strncmp(kindWord, kAffixKeys("pre"), 3) == 0) definition.kind = 1;
+        else if (std::strncmp(kindWord, kAffixKeys("suf"), 3) == 0) definition.kind = 2;
         const size_t kindLength = std::strlen(kindWord);
         if (kindLength > 3) definition.unit = kindWord[3];
         else if (kindLength == 1) definition.unit = kindWord[0];
@@ -368,22 +378,22 @@ bool ItemGenerator::LoadAffixes(const char* path) {
                     ParconList* field = values.CurrentList();
                     if (!field) continue;
                     ParconCursor value(field);
-                    if (IsKey(field->Name(), "val")) {
+                    if (IsKey(field->Name(), kAffixKeys("val"))) {
                         tier.valueLow = value.NextInt(false, 0);
                         tier.valueHigh = value.NextInt(false, tier.valueLow);
-                    } else if (IsKey(field->Name(), "fine")) {
+                    } else if (IsKey(field->Name(), kAffixKeys("fine"))) {
                         tier.fine = value.NextFloat(false, 0.0f);
-                    } else if (IsKey(field->Name(), "prob")) {
+                    } else if (IsKey(field->Name(), kAffixKeys("prob"))) {
                         tier.prob = TruncatedToInt(value.NextFloat(false, 0.0f));
                     }
                 }
                 definition.tiers.push_back(tier);
-            } else if (IsKey(name, "price")) {
+            } else if (IsKey(name, kAffixKeys("price"))) {
                 definition.price = values.NextInt(true, 0);
-            } else if (IsKey(name, "fine")) {
+            } else if (IsKey(name, kAffixKeys("fine"))) {
                 definition.fineLow = values.NextFloat(true, 0.0f);
                 definition.fineHigh = values.NextFloat(true, 0.0f);
-            } else if (IsKey(name, "prob")) {
+            } else if (IsKey(name, kAffixKeys("prob"))) {
                 definition.probLow = values.NextInt(true, 0);
                 definition.probHigh = values.NextInt(false, definition.probLow);
             }

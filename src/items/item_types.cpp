@@ -1,10 +1,14 @@
 #include "items/item_types.h"
 
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "characters/actor/actor.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/parcon.h"
-#include <string_view>
 
 namespace {
 
@@ -42,31 +46,59 @@ constexpr KindWord kStaffKinds[] = {{"STAFF", 0x00840001}};
 constexpr KindWord kArmourKinds[] = {{"ARMOUR", 0x03000000}, {"HELMET", 0x05000000}, {"SHIELD", 0x09000000}};
 constexpr KindWord kMagicKinds[] = {{"BOOK", 0x80000001}, {"SCROLL", 0x80000002}, {"DEMON", 0x80000004}};
 
+// The words an item type's name starts with; the names they build are registered below.
+constexpr auto kTypeWords = MakeKeyTable("", "", "GOLD", "WEAPON", "HIT", "SHOT", "FIRE", "WEAPON_SHOT_THROW", "MAGIC",
+    "ARMOUR", "RING", "MEDKIT", "MANAKIT", "ALL");
+
 uint32_t WeaponMask(std::string_view name) {
     const std::string_view rest = From(name, 7);
-    if (StartsWith(rest, "HIT")) return KindOf(From(name, 11), kHitKinds, 0x000C0000);
-    if (StartsWith(rest, "SHOT")) {
-        if (StartsWith(From(name, 12), "FIRE")) return KindOf(From(name, 17), kFireKinds, 0x00340000);
-        if (StartsWith(name, "WEAPON_SHOT_THROW")) return KindOf(From(name, 18), kThrowKinds, 0x00540000);
+    if (StartsWith(rest, kTypeWords("HIT"))) return KindOf(From(name, 11), kHitKinds, 0x000C0000);
+    if (StartsWith(rest, kTypeWords("SHOT"))) {
+        if (StartsWith(From(name, 12), kTypeWords("FIRE"))) return KindOf(From(name, 17), kFireKinds, 0x00340000);
+        if (StartsWith(name, kTypeWords("WEAPON_SHOT_THROW"))) return KindOf(From(name, 18), kThrowKinds, 0x00540000);
         return 0x00140000;
     }
-    if (StartsWith(rest, "MAGIC")) return KindOf(From(name, 13), kStaffKinds, 0x00840000);
+    if (StartsWith(rest, kTypeWords("MAGIC"))) return KindOf(From(name, 13), kStaffKinds, 0x00840000);
     return 0x00040000;
 }
+
+// Every item type's name: each group, and each kind after its group.
+const KeyTableRegistration kTypeNamesRegistered("item type",
+    "*.item *.weapon *.magicitem *.actor *.hero *.helper *.demon items/items.txt config/*.txt gui/*", [] {
+        static std::vector<std::string> names;
+        auto kinds = [](const std::string& group, const auto& list) {
+            names.push_back(group);
+            for (const KindWord& kind : list) names.push_back(group + "_" + kind.word);
+        };
+        names.push_back(kTypeWords("GOLD"));
+        names.push_back(kTypeWords("WEAPON"));
+        kinds(std::string(kTypeWords("WEAPON")) + "_" + kTypeWords("HIT"), kHitKinds);
+        names.push_back(std::string(kTypeWords("WEAPON")) + "_" + kTypeWords("SHOT"));
+        kinds(std::string(kTypeWords("WEAPON")) + "_" + kTypeWords("SHOT") + "_" + kTypeWords("FIRE"), kFireKinds);
+        kinds(kTypeWords("WEAPON_SHOT_THROW"), kThrowKinds);
+        kinds(std::string(kTypeWords("WEAPON")) + "_" + kTypeWords("MAGIC"), kStaffKinds);
+        kinds(kTypeWords("ARMOUR"), kArmourKinds);
+        names.push_back(kTypeWords("RING"));
+        kinds(kTypeWords("MAGIC"), kMagicKinds);
+        names.push_back(kTypeWords("MEDKIT"));
+        names.push_back(kTypeWords("MANAKIT"));
+        names.push_back(kTypeWords("ALL"));
+        return std::vector<std::string_view>(names.begin(), names.end());
+    }());
 
 }  // namespace
 
 uint32_t ItemTypeMaskFromName(const char* text, bool groupOnly) {
     if (!text) return 0;
     const std::string_view name(text);
-    if (StartsWith(name, "GOLD")) return 0x00020000;
-    if (StartsWith(name, "WEAPON")) return WeaponMask(name);
-    if (StartsWith(name, "ARMOUR")) return KindOf(From(name, 7), kArmourKinds, 0x01000000);
-    if (StartsWith(name, "RING")) return 0x10000000;
-    if (StartsWith(name, "MAGIC")) return KindOf(From(name, 6), kMagicKinds, 0x80000000);
-    if (StartsWith(name, "MEDKIT")) return 0x20000000;
-    if (StartsWith(name, "MANAKIT")) return 0x40000000;
-    if (StartsWith(name, "ALL")) return groupOnly ? kItemTypeGroupBits : 0xFFFFFFFFu;
+    if (StartsWith(name, kTypeWords("GOLD"))) return 0x00020000;
+    if (StartsWith(name, kTypeWords("WEAPON"))) return WeaponMask(name);
+    if (StartsWith(name, kTypeWords("ARMOUR"))) return KindOf(From(name, 7), kArmourKinds, 0x01000000);
+    if (StartsWith(name, kTypeWords("RING"))) return 0x10000000;
+    if (StartsWith(name, kTypeWords("MAGIC"))) return KindOf(From(name, 6), kMagicKinds, 0x80000000);
+    if (StartsWith(name, kTypeWords("MEDKIT"))) return 0x20000000;
+    if (StartsWith(name, kTypeWords("MANAKIT"))) return 0x40000000;
+    if (StartsWith(name, kTypeWords("ALL"))) return groupOnly ? kItemTypeGroupBits : 0xFFFFFFFFu;
     return 0;
 }
 
@@ -86,6 +118,9 @@ constexpr const char* kPropertyNames[kItemPropertyCount] = {
     "SPELL_SPEED",  "SPELL_DAMAGE",  "STRENGTH",        "MAGIC",           "DEXTERITY",          "VITALITY",
     "ALL_ATRIBUTES", "EXTRA_HIT",    "EXTRA_ARMOR",     "STUN",            "RECOIL",             "ACTIVE_BLOCK",
     "STRONG_DEMON", "EASY_DEMON_CALL", "DURABILITY",    "ADD_DAMAGE_FIRE", "ADD_DAMAGE_WATER",   "ADD_DAMAGE_ETHER"};
+const KeyTableRegistration kPropertyNamesRegistered("item property",
+    "*.item *.weapon *.magicitem *.actor *.hero *.helper *.demon items/*.txt",
+    std::vector<std::string_view>(std::begin(kPropertyNames), std::end(kPropertyNames)));
 
 }  // namespace
 

@@ -3,10 +3,19 @@
 #include <cstring>
 
 #include "characters/actor/actor.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/parcon.h"
 #include "game/session/game_session.h"
 #include "items/magic_item_stacks.h"
 #include "magic/spells/spell.h"
+
+namespace {
+
+// The key of a magic item's definition, below those of an item.
+constexpr auto kMagicItemKeys = MakeKeyTable("magic item", "*.magicitem", "magic");
+const KeyTableRegistration kMagicItemKeysRegistered(kMagicItemKeys);
+
+}  // namespace
 
 int SpellLevelByCode(const Actor& actor, const uint8_t* code) {
     for (Spell* own : actor.spellBook)
@@ -63,7 +72,7 @@ void MagicItem::OnDefinitionLoaded() {
 
 bool MagicItem::ReadDefinition(ParconCursor& cursor) {
     const char* key = cursor.list ? cursor.list->Name() : nullptr;
-    if (!key || !IsKey(key, "magic")) return Item::ReadDefinition(cursor);
+    if (!key || !IsKey(key, kMagicItemKeys("magic"))) return Item::ReadDefinition(cursor);
     std::string buffer;
     const char* path = cursor.NextPath(&buffer, true, nullptr);
     FreeSpell();

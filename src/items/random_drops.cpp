@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "characters/ai/level_scaling.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/math/random.h"
 #include "items/item.h"
@@ -58,6 +59,11 @@ uint32_t RollWeight(uint32_t total) {
     return 1u + ((high << 15) | low) % total;
 }
 
+// The keys of a random drop's definition (a strength class's drops, a shop's stock).
+constexpr auto kRandomDropKeys = MakeKeyTable("random drop", "items/items.txt *.GUIShop", "itemProb", "itemFine",
+    "medKitProb", "manaKitProb", "attrProb", "attrFine", "gold", "itemType", "subType");
+const KeyTableRegistration kRandomDropKeysRegistered(kRandomDropKeys);
+
 }  // namespace
 
 void RandomItemDef::Parse(ParconCursor& cursor) {
@@ -78,26 +84,26 @@ void RandomItemDef::Parse(ParconCursor& cursor) {
         if (!list) continue;
         const char* key = list->Name();
         ParconCursor entry(list);
-        if (IsKey(key, "itemProb")) {
+        if (IsKey(key, kRandomDropKeys("itemProb"))) {
             itemProb = static_cast<int16_t>(entry.NextInt(true, 0));
-        } else if (IsKey(key, "itemFine")) {
+        } else if (IsKey(key, kRandomDropKeys("itemFine"))) {
             ReadWindows(entry, false, &itemFineLow0, &itemFineHigh0, &itemFineLow1, &itemFineHigh1);
-        } else if (IsKey(key, "medKitProb")) {
+        } else if (IsKey(key, kRandomDropKeys("medKitProb"))) {
             medKitProb0 = static_cast<int16_t>(entry.NextInt(true, 0));
             medKitProb1 = static_cast<int16_t>(entry.NextInt(false, medKitProb0));
-        } else if (IsKey(key, "manaKitProb")) {
+        } else if (IsKey(key, kRandomDropKeys("manaKitProb"))) {
             manaKitProb0 = static_cast<int16_t>(entry.NextInt(true, 0));
             manaKitProb1 = static_cast<int16_t>(entry.NextInt(false, manaKitProb0));
-        } else if (IsKey(key, "attrProb")) {
+        } else if (IsKey(key, kRandomDropKeys("attrProb"))) {
             attrProb0 = static_cast<int16_t>(entry.NextInt(true, 0));
             attrProb1 = static_cast<int16_t>(entry.NextInt(true, 0));
-        } else if (IsKey(key, "attrFine")) {
+        } else if (IsKey(key, kRandomDropKeys("attrFine"))) {
             ReadWindows(entry, true, &attrFineLow0, &attrFineHigh0, &attrFineLow1, &attrFineHigh1);
-        } else if (IsKey(key, "gold")) {
+        } else if (IsKey(key, kRandomDropKeys("gold"))) {
             ReadWindows(entry, false, &goldLow0, &goldHigh0, &goldLow1, &goldHigh1);
-        } else if (IsKey(key, "itemType")) {
+        } else if (IsKey(key, kRandomDropKeys("itemType"))) {
             itemType = ItemTypeMaskFromName(entry.NextString(true, ""), false);
-        } else if (IsKey(key, "subType")) {
+        } else if (IsKey(key, kRandomDropKeys("subType"))) {
             // The single bit the name stands for: its highest kind bit, else its highest group bit.
             excludedTypes |= ItemTypeMostSpecificBit(ItemTypeMaskFromName(entry.NextString(true, ""), false));
         }

@@ -7,6 +7,7 @@
 #include "characters/actor/actor.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/text/text_helpers.h"
@@ -30,6 +31,16 @@ CalBone* FindOwnBone(ModelNode* model, const char* name) {
 const char* SourceOf(const ParconCursor& cursor, const std::string& fallback) {
     return cursor.list && cursor.list->sourceFile ? cursor.list->sourceFile : fallback.c_str();
 }
+
+// The keys of a weapon's definition, below those of an item (an actor's own weapons are defined inline).
+constexpr auto kWeaponKeys = MakeKeyTable("weapon", "*.weapon *.actor *.hero *.helper *.demon", "animCode", "missile",
+    "magic", "magic_energy", "fireBone", "bullets", "shots", "range", "rangeMin", "multiDamage", "dispersion",
+    "changeProb", "keepProb", "distFactor", "far");
+const KeyTableRegistration kWeaponKeysRegistered(kWeaponKeys);
+// The keys of a weapon's shots.
+constexpr auto kShotKeys = MakeKeyTable("weapon shots", "*.weapon *.actor *.hero *.helper *.demon", "fxs", "fxsHit",
+    "count");
+const KeyTableRegistration kShotKeysRegistered(kShotKeys);
 
 }  // namespace
 
@@ -102,9 +113,9 @@ bool Weapon::ReadDefinition(ParconCursor& cursor) {
     const char* key = cursor.list ? cursor.list->Name() : nullptr;
     if (!key) return Item::ReadDefinition(cursor);
     const std::string_view name(key);
-    if (name == "animCode") {
+    if (name == kWeaponKeys("animCode")) {
         animCode = MakeTag4(cursor.NextString(true, ""));
-    } else if (name == "missile") {
+    } else if (name == kWeaponKeys("missile")) {
         DestroyMissile();
         if (cursor.IsNextString()) {
             std::string buffer;
@@ -116,7 +127,7 @@ bool Weapon::ReadDefinition(ParconCursor& cursor) {
             missile = std::make_unique<Missile>();
             missile->ReadDefinitionNodes(cursor);
         }
-    } else if (name == "magic") {
+    } else if (name == kWeaponKeys("magic")) {
         std::string buffer;
         const char* path = cursor.NextPath(&buffer, true, nullptr);
         magic.reset(path ? Spell::CreateFromFile(path) : nullptr);
@@ -136,26 +147,27 @@ bool Weapon::ReadDefinition(ParconCursor& cursor) {
                 spellLevel = static_cast<uint8_t>(level);
             }
         }
-    } else if (name == "magic_energy") {
+    } else if (name == kWeaponKeys("magic_energy")) {
         while (cursor.Next()) {
             if (const char* word = cursor.CurrentText()) attackFlags |= TargetKindBit(MagicSchoolFromName(word));
         }
-    } else if (name == "fireBone") {
+    } else if (name == kWeaponKeys("fireBone")) {
         fireBone = FindOwnBone(model, cursor.NextString(true, ""));
-    } else if (name == "bullets") {
+    } else if (name == kWeaponKeys("bullets")) {
         bullets = bulletsLeft = static_cast<int8_t>(cursor.NextInt(true, 0));
-    } else if (name == "shots") {
+    } else if (name == kWeaponKeys("shots")) {
         shots = std::make_unique<WeaponShots>();
         while (cursor.Next()) {
             ParconList* inner = cursor.CurrentList();
             const char* part = inner ? inner->Name() : nullptr;
             if (!part) continue;
             ParconCursor items(inner, 0);
-            if (std::string_view(part) == "fxs") FxAttachment::ParseList(items, shots->fxs, nullptr, 0);
-            else if (std::string_view(part) == "fxsHit") FxAttachment::ParseList(items, shots->fxsHit, nullptr, 0);
-            else if (std::string_view(part) == "count") shots->count = items.NextInt(true, 1);
+            const std::string_view partName(part);
+            if (partName == kShotKeys("fxs")) FxAttachment::ParseList(items, shots->fxs, nullptr, 0);
+            else if (partName == kShotKeys("fxsHit")) FxAttachment::ParseList(items, shots->fxsHit, nullptr, 0);
+            else if (partName == kShotKeys("count")) shots->count = items.NextInt(true, 1);
         }
-    } else if (name == "range") {
+    } else if (name == kWeaponKeys("range")) {
         attackDistance = cursor.NextFloat(true, 0.0f);
         secondRange = reach = cursor.NextFloat(true, 0.0f);
         hitRange = cursor.NextFloat(true, 0.0f);
@@ -163,20 +175,20 @@ bool Weapon::ReadDefinition(ParconCursor& cursor) {
             reach = hitRange;
             hitRange = cursor.NextFloat(true, 0.0f);
         }
-    } else if (name == "rangeMin") {
+    } else if (name == kWeaponKeys("rangeMin")) {
         rangeMin = cursor.NextFloat(true, 0.0f);
-    } else if (name == "multiDamage") {
+    } else if (name == kWeaponKeys("multiDamage")) {
         const float value = cursor.NextFloat(true, 0.0f);
         multiDamage = value >= 0.0f ? value : 0.0f;
-    } else if (name == "dispersion") {
+    } else if (name == kWeaponKeys("dispersion")) {
         dispersion = cursor.NextFloat(true, 0.0f) * 0.017453292f;
-    } else if (name == "changeProb") {
+    } else if (name == kWeaponKeys("changeProb")) {
         changeProb = static_cast<uint8_t>(cursor.NextInt(true, 50));
-    } else if (name == "keepProb") {
+    } else if (name == kWeaponKeys("keepProb")) {
         keepProb = static_cast<uint8_t>(cursor.NextInt(true, 80));
-    } else if (name == "distFactor") {
+    } else if (name == kWeaponKeys("distFactor")) {
         distFactor = cursor.NextFloat(true, 0.0f);
-    } else if (name == "far") {
+    } else if (name == kWeaponKeys("far")) {
         attackFlags |= kFar;
     } else {
         return Item::ReadDefinition(cursor);

@@ -5,6 +5,7 @@
 
 #include "app/textures/load_pending_textures.h"
 #include "app/textures/texture_manager.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/text/text_helpers.h"
 #include "level/area.h"
@@ -24,6 +25,12 @@ void ReleaseFloorTexture(Texture*& texture) {
     if (texture) textureManager.ReleaseTexture(texture);
     texture = nullptr;
 }
+
+// The keys of a building in a location's objects and of each of its storeys.
+constexpr auto kBuildingKeys = MakeKeyTable("building", "*.trn", "levels", "level", "shiftY", "bb", "objects",
+    "floorTxr", "openLevel", "buildJoints");
+const KeyTableRegistration kBuildingKeysRegistered(kBuildingKeys);
+
 }  // namespace
 
 // --- levels ---
@@ -575,10 +582,10 @@ bool Building::ReadKey(ParconCursor& key, Stream* colours) {
     const char* k = key.CurrentText();
     if (!k) return false;
     if (ReadContainerKey(key)) return true;
-    if (std::strcmp(k, "levels") != 0) return LevelObject::ReadKey(key, colours);
+    if (std::strcmp(k, kBuildingKeys("levels")) != 0) return LevelObject::ReadKey(key, colours);
     while (key.Next()) {
         ParconList* list = key.CurrentList();
-        if (!list || !list->Name() || std::strcmp(list->Name(), "level") != 0) continue;
+        if (!list || !list->Name() || std::strcmp(list->Name(), kBuildingKeys("level")) != 0) continue;
         levels.push_back(new BuildingLevel(this));
         ParconCursor level(list);
         ReadLevel(level, colours);
@@ -593,9 +600,9 @@ void Building::ReadLevel(ParconCursor& cursor, Stream* colours) {
         if (!list || !list->Name()) continue;
         ParconCursor key(list);
         const char* k = list->Name();
-        if (std::strcmp(k, "shiftY") == 0) {
+        if (std::strcmp(k, kBuildingKeys("shiftY")) == 0) {
             level->shiftY = key.NextFloat(true, 0.0f);
-        } else if (std::strcmp(k, "bb") == 0) {
+        } else if (std::strcmp(k, kBuildingKeys("bb")) == 0) {
             Vec3 lo, hi;
             lo.x = key.NextFloat(true, 0.0f);
             lo.y = key.NextFloat(true, 0.0f);
@@ -605,7 +612,7 @@ void Building::ReadLevel(ParconCursor& cursor, Stream* colours) {
             hi.z = key.NextFloat(true, 0.0f);
             level->boxMin = lo;
             level->boxMax = hi;
-        } else if (std::strcmp(k, "objects") == 0) {
+        } else if (std::strcmp(k, kBuildingKeys("objects")) == 0) {
             LevelObjectVector read = ReadMemberEntries(key, colours, location);
             if (read.empty()) continue;
             const Vec3 savedPosition = position, savedAngles = angles, savedScale = scale;
@@ -623,7 +630,7 @@ void Building::ReadLevel(ParconCursor& cursor, Stream* colours) {
             shiftY = savedShift;
             InvalidateMatrix();
             for (LevelObject* object : read) object->OnPositionChanged(0);
-        } else if (std::strcmp(k, "floorTxr") == 0) {
+        } else if (std::strcmp(k, kBuildingKeys("floorTxr")) == 0) {
             const std::string name = key.NextString(true, "");
             const int width = key.NextInt(false, 0);
             const int depth = key.NextInt(false, 0);
@@ -631,9 +638,9 @@ void Building::ReadLevel(ParconCursor& cursor, Stream* colours) {
             if (levels.size() > 1)
                 levels[levels.size() - 2]->ApplyFloorTexture(level->floorTexture, true, level->tileWidth,
                                                              level->tileDepth);
-        } else if (std::strcmp(k, "openLevel") == 0) {
+        } else if (std::strcmp(k, kBuildingKeys("openLevel")) == 0) {
             level->openFlag = key.NextInt(true, 0) != 0 ? 1 : 0;
-        } else if (std::strcmp(k, "buildJoints") == 0) {
+        } else if (std::strcmp(k, kBuildingKeys("buildJoints")) == 0) {
             const int pairs = (list->Count() - 1) / 2;
             for (int i = 0; i < pairs; ++i) {
                 const std::string other = key.NextString(true, "");

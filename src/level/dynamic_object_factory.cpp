@@ -14,6 +14,7 @@
 #include "app/shell/loading_screen.h"
 #include "characters/actor/actor.h"
 #include "characters/objects/dynamic_object.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/logging/missing_lookup.h"
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
@@ -64,6 +65,10 @@ std::vector<ActorGroupList*> GroupLists(const std::vector<DynamicObject*>& objec
 }
 
 const char* SourceOf(const ParconList* list) { return list && list->sourceFile ? list->sourceFile : "(text)"; }
+
+// The entries of a location's list of dynamic objects.
+constexpr auto kDynamicListKeys = MakeKeyTable("dynamic object list", "*.dyn", "obj", "active", "gr");
+const KeyTableRegistration kDynamicListKeysRegistered(kDynamicListKeys);
 
 }  // namespace
 
@@ -313,7 +318,7 @@ void DynamicObjectManager::ReadList(ParconList* root, ProgressBar* progress, flo
     for (int32_t i = 1; i < root->count; ++i) {
         ParconList* entry = root->items[i].AsList();
         const char* name = entry ? entry->Name() : nullptr;
-        if (name && std::strcmp(name, "obj") == 0) {
+        if (name && std::strcmp(name, kDynamicListKeys("obj")) == 0) {
             ParconCursor cursor(entry);
             if (!cursor.IsNextString())
                 FatalError("\"%s\", line %d: an \"obj\" entry without its definition name", SourceOf(entry),
@@ -329,13 +334,13 @@ void DynamicObjectManager::ReadList(ParconList* root, ProgressBar* progress, flo
                 object->id = object->fileId;
                 UpdateCell(object);
             }
-        } else if (name && std::strcmp(name, "active") == 0) {
+        } else if (name && std::strcmp(name, kDynamicListKeys("active")) == 0) {
             ParconCursor cursor(entry);
             if (!cursor.IsNextString())
                 FatalError("\"%s\", line %d: an \"active\" entry without the hero's id", SourceOf(entry), entry->line);
             heroRead = cursor.NextInt(true, 0);
             heroGiven = true;
-        } else if (name && std::strcmp(name, "gr") == 0) {
+        } else if (name && std::strcmp(name, kDynamicListKeys("gr")) == 0) {
             groups.push_back(entry);
         }
         if (progress) {

@@ -2,8 +2,11 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/shell/loading_screen.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/formats/parcon.h"
 #include "level/building.h"
@@ -42,6 +45,12 @@ KindRow kinds[] = {
     {"DEV_PATH_CONTROL", nullptr},
     {"DEV_INVIS_MODEL", Make<DevInvisModel>},
 };
+// The kinds of object a location's objects name.
+const KeyTableRegistration kKindsRegistered("level object kind", "*.trn", [] {
+    std::vector<std::string_view> words;
+    for (const KindRow& row : kinds) words.push_back(row.word);
+    return words;
+}());
 
 const char* FileNameOf(const Location* location) {
     return location && location->filePath ? location->filePath : "(unnamed location)";

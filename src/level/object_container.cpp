@@ -3,11 +3,20 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/text/text_helpers.h"
 #include "foundation/math/view_tests.h"
 #include "level/level_object_manager.h"
 #include "world/location/location.h"
+
+namespace {
+
+// The keys every group or building in a location's objects takes.
+constexpr auto kContainerKeys = MakeKeyTable("object container", "*.trn", "scale", "obstruct");
+const KeyTableRegistration kContainerKeysRegistered(kContainerKeys);
+
+}  // namespace
 
 void DestroyReadObject(LevelObject* object) {
     if (auto* container = dynamic_cast<ObjectContainer*>(object)) {
@@ -234,7 +243,7 @@ void ObjectContainer::DropMembersToGround(bool recentre) {
 
 bool ObjectContainer::ReadContainerKey(ParconCursor& key) {
     const char* k = key.CurrentText();
-    if (std::strcmp(k, "scale") == 0) {
+    if (std::strcmp(k, kContainerKeys("scale")) == 0) {
         Vec3 s;
         s.x = key.NextFloat(true, 0.0f);
         s.y = key.NextFloat(true, 0.0f);
@@ -242,7 +251,7 @@ bool ObjectContainer::ReadContainerKey(ParconCursor& key) {
         SetScale(s);
         return true;
     }
-    if (std::strcmp(k, "obstruct") == 0) {
+    if (std::strcmp(k, kContainerKeys("obstruct")) == 0) {
         const int32_t flag = key.NextInt(true, 0);
         const int32_t low = key.NextInt(true, 0);
         const int32_t high = key.NextInt(true, 0);

@@ -3,10 +3,19 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/parcon.h"
 #include "level/level_object_factory.h"
 #include "level/level_object_manager.h"
 #include "world/location/location.h"
+
+namespace {
+
+// The key of a group in a location's objects, beside those of every container.
+constexpr auto kGroupKeys = MakeKeyTable("object group", "*.trn", "objects");
+const KeyTableRegistration kGroupKeysRegistered(kGroupKeys);
+
+}  // namespace
 
 bool IsWrittenMember(const GroupMemberLink* link) {
     return link->member && link->member->IsSaved() && link->member->sectorCells.count > 0;
@@ -214,7 +223,7 @@ bool ObjectGroup::ReadKey(ParconCursor& key, Stream* colours) {
     const char* k = key.CurrentText();
     if (!k) return false;
     if (ReadContainerKey(key)) return true;
-    if (std::strcmp(k, "objects") != 0) return LevelObject::ReadKey(key, colours);
+    if (std::strcmp(k, kGroupKeys("objects")) != 0) return LevelObject::ReadKey(key, colours);
     memberLinks = &links;
     LevelObjectVector read = ReadMemberEntries(key, colours, location);
     if (read.empty()) return true;

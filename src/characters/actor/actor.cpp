@@ -12,6 +12,7 @@
 #include "characters/ai/ai_controller.h"
 #include "characters/objects/message_binding.h"
 #include "events/dialogue/notes_manager.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/files/stream.h"
 #include "fx/core/fx_attachment.h"
@@ -38,6 +39,10 @@ CalBone* BoneOf(ModelNode* model, const std::string& name) {
     if (name.empty() || !model || !model->instance) return nullptr;
     return FindBoneOrReport(model, name.c_str());
 }
+
+// The keys of an actor's entry in a location's list of dynamic objects.
+constexpr auto kPlacedActorKeys = MakeKeyTable("placed actor", "*.dyn", "dialogs", "hpFactor", "damFactor");
+const KeyTableRegistration kPlacedActorKeysRegistered(kPlacedActorKeys);
 
 }  // namespace
 
@@ -232,7 +237,7 @@ bool Actor::ReadInstance(ParconCursor* cursor) {
     const char* key = cursor && cursor->list ? cursor->list->Name() : nullptr;
     if (!key) return DestructibleObject::ReadInstance(cursor);
     const std::string_view name(key);
-    if (name == "dialogs") {
+    if (name == kPlacedActorKeys("dialogs")) {
         // Into their place by priority, as a save read back puts them: a list left in another order
         // would be written differently after a load.
         while (cursor->Next()) {
@@ -240,9 +245,9 @@ bool Actor::ReadInstance(ParconCursor* cursor) {
             if (Dialogue* dialogue = dialogueName ? notesManager.FindAnyDialogue(dialogueName) : nullptr)
                 AddDialogue(dialogue);
         }
-    } else if (name == "hpFactor") {
+    } else if (name == kPlacedActorKeys("hpFactor")) {
         hpFactor = static_cast<uint8_t>(cursor->NextInt(true, 0));
-    } else if (name == "damFactor") {
+    } else if (name == kPlacedActorKeys("damFactor")) {
         damFactor = static_cast<uint8_t>(cursor->NextInt(true, 0));
     } else {
         return DestructibleObject::ReadInstance(cursor);

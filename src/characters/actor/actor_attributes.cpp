@@ -9,6 +9,7 @@
 #include "characters/ai/ai_profile_table.h"
 #include "characters/ai/balance.h"
 #include "characters/companions/hero_tag.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/math/float_to_int.h"
 #include "foundation/text/localisation.h"
 #include "foundation/text/text_helpers.h"
@@ -37,6 +38,11 @@ double LevelOnCurve(double base, int32_t experience) {
 constexpr int kPointsPerLevel = 5;
 constexpr float kBeliefBase = 25.0f, kBeliefPerLevel = 5.0f;
 
+// The resistance and immunity words of an actor's resistances (by their first four letters).
+constexpr auto kResistWords = MakeKeyTable("actor resistance", "config/actors.txt",
+    "IFIR", "RFIR", "IWAT", "RWAT", "IETH", "RETH", "IFRE", "IPOI", "IMIN", "IALL");
+const KeyTableRegistration kResistWordsRegistered(kResistWords);
+
 }  // namespace
 
 const char* AttributeName(int index) {
@@ -62,16 +68,16 @@ void ParseResistanceWords(const char* text, uint8_t* resistances, uint8_t* immun
     char* rest = nullptr;
     for (char* word = NextToken(words.data(), " ", &rest); word; word = NextToken(nullptr, " ", &rest)) {
         const uint32_t tag = MakeTag(word, 4);
-        if (tag == MakeTag("IFIR", 4)) resistances[0] = 100;
-        else if (tag == MakeTag("RFIR", 4)) resistances[0] = 75;
-        else if (tag == MakeTag("IWAT", 4)) resistances[1] = 100;
-        else if (tag == MakeTag("RWAT", 4)) resistances[1] = 75;
-        else if (tag == MakeTag("IETH", 4)) resistances[2] = 100;
-        else if (tag == MakeTag("RETH", 4)) resistances[2] = 75;
-        else if (tag == MakeTag("IFRE", 4)) *immunities |= Actor::kImmuneFreeze;
-        else if (tag == MakeTag("IPOI", 4)) *immunities |= Actor::kImmunePoison;
-        else if (tag == MakeTag("IMIN", 4)) *immunities |= Actor::kImmuneMind;
-        else if (tag == MakeTag("IALL", 4))
+        if (tag == MakeTag(kResistWords("IFIR"), 4)) resistances[0] = 100;
+        else if (tag == MakeTag(kResistWords("RFIR"), 4)) resistances[0] = 75;
+        else if (tag == MakeTag(kResistWords("IWAT"), 4)) resistances[1] = 100;
+        else if (tag == MakeTag(kResistWords("RWAT"), 4)) resistances[1] = 75;
+        else if (tag == MakeTag(kResistWords("IETH"), 4)) resistances[2] = 100;
+        else if (tag == MakeTag(kResistWords("RETH"), 4)) resistances[2] = 75;
+        else if (tag == MakeTag(kResistWords("IFRE"), 4)) *immunities |= Actor::kImmuneFreeze;
+        else if (tag == MakeTag(kResistWords("IPOI"), 4)) *immunities |= Actor::kImmunePoison;
+        else if (tag == MakeTag(kResistWords("IMIN"), 4)) *immunities |= Actor::kImmuneMind;
+        else if (tag == MakeTag(kResistWords("IALL"), 4))
             *immunities |= Actor::kImmuneFreeze | Actor::kImmunePoison | Actor::kImmuneMind;
     }
 }

@@ -30,9 +30,9 @@ namespace {
 // The resistance slot of a magic school word: FIRE 0, WATER 1, ETHER 2; -1 for any other.
 int MagicSchoolSlot(const char* word) {
     if (!word) return -1;
-    if (std::strcmp(word, "FIRE") == 0) return 0;
-    if (std::strcmp(word, "WATER") == 0) return 1;
-    if (std::strcmp(word, "ETHER") == 0) return 2;
+    if (std::strcmp(word, kMagicSchools("FIRE")) == 0) return 0;
+    if (std::strcmp(word, kMagicSchools("WATER")) == 0) return 1;
+    if (std::strcmp(word, kMagicSchools("ETHER")) == 0) return 2;
     return -1;
 }
 
@@ -72,7 +72,8 @@ constexpr auto kActorKeys = MakeKeyTable("actor", "*.actor *.hero *.helper *.dem
     "magicBone",
     "magicBone2",
     "gold",
-    "onAccost");
+    "onAccost",
+    "HEALING");
 const KeyTableRegistration kActorKeysRegistered(kActorKeys);
 
 }  // namespace
@@ -219,7 +220,7 @@ bool Actor::ReadDefinition(ParconCursor& cursor) {
         gold = cursor.NextInt(true, 0);
     } else if (name == kActorKeys("onAccost")) {
         while (cursor.Next())
-            if (const char* word = cursor.CurrentText(); word && std::strcmp(word, "HEALING") == 0)
+            if (const char* word = cursor.CurrentText(); word && std::strcmp(word, kActorKeys("HEALING")) == 0)
                 accostFlags |= kAccostHealing;
     } else {
         return DestructibleObject::ReadDefinition(cursor);

@@ -9,6 +9,7 @@
 
 #include "characters/actor/actor.h"
 #include "characters/companions/hero_tag.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/parcon.h"
 #include "gui/places/gui_place.h"
 #include "items/hero_equipment.h"
@@ -36,6 +37,11 @@ bool Clash(const Item* a, const Item* b) { return (ItemTypeGroup(a->typeMask) & 
 void LeaveLocation(Item* item) {
     if (item->location && item->location->dynamicObjects) item->location->dynamicObjects->Remove(item, false);
 }
+
+// The hands an item catch set hangs its items in.
+constexpr auto kCatchHands = MakeKeyTable("item catch hand", "*.actor *.hero *.helper *.demon", "LEFT", "RIGHT",
+    "BOTH");
+const KeyTableRegistration kCatchHandsRegistered(kCatchHands);
 
 }  // namespace
 
@@ -445,7 +451,10 @@ CatchSet* Actor::DefineCatchSet(const char* typeWord, ParconCursor& cursor) {
     }
     if (cursor.IsNextString()) {
         const std::string word = cursor.NextString(true, "");
-        catchSet->hands = word == "LEFT" ? 1 : word == "RIGHT" ? 2 : word == "BOTH" ? 3 : 0;
+        catchSet->hands = word == kCatchHands("LEFT")    ? 1
+                          : word == kCatchHands("RIGHT") ? 2
+                          : word == kCatchHands("BOTH")  ? 3
+                                                         : 0;
         if (cursor.IsNextString()) {
             catchSet->boneName = cursor.NextString(true, "");
             catchSet->bone = BoneOfModel(model, catchSet->boneName);

@@ -11,6 +11,7 @@
 #include "characters/actor/actor.h"
 #include "characters/ai/ai_profile_table.h"
 #include "characters/ai/behaviour_command.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/math/random.h"
 #include "game/session/game_session.h"
@@ -44,6 +45,12 @@ bool AiAcceptCandidate(DynamicObject* object, void* user) {
     }
     return !AiIsSeparated(context->place, ObjectBuildingPlace(object));
 }
+
+// The keys of an actor's behaviour, in its definition's "ai" list.
+constexpr auto kAiKeys = MakeKeyTable("actor ai", "*.actor *.hero *.helper *.demon", "update", "enemy",
+    "ignoreNoEnemy", "break", "leave", "hear", "minDist", "walkWherever", "back", "lurk", "commander", "sensitive",
+    "stay", "resurrect_other", "defence", "defenceOnCommand");
+const KeyTableRegistration kAiKeysRegistered(kAiKeys);
 
 }  // namespace
 
@@ -84,23 +91,23 @@ AiController::~AiController() = default;
 bool AiController::ReadKey(ParconCursor& item) {
     const char* key = item.list ? item.list->Name() : nullptr;
     if (!key) return false;
-    if (IsKey(key, "update")) {
+    if (IsKey(key, kAiKeys("update"))) {
         updateInterval = item.NextFloat(true, 0.25f);
-    } else if (IsKey(key, "enemy")) {
+    } else if (IsKey(key, kAiKeys("enemy"))) {
         while (item.Next())
             if (const char* word = item.CurrentText()) enemySides |= ObjectSideFromName(word);
-    } else if (IsKey(key, "ignoreNoEnemy")) {
+    } else if (IsKey(key, kAiKeys("ignoreNoEnemy"))) {
         ignoreNoEnemy = item.NextInt(true, 0) != 0 ? 1 : 0;
-    } else if (IsKey(key, "break")) {
+    } else if (IsKey(key, kAiKeys("break"))) {
         breakTime = item.NextFloat(true, 0.7f);
         giveUpBreakTime = item.NextFloat(true, 1.5f);
-    } else if (IsKey(key, "leave")) {
+    } else if (IsKey(key, kAiKeys("leave"))) {
         chaseLimit = leaveTime = item.NextFloat(true, 5.0f);
         leaveDistance = item.NextFloat(false, leaveDistance);
-    } else if (IsKey(key, "hear")) {
+    } else if (IsKey(key, kAiKeys("hear"))) {
         hearRadius = item.NextFloat(true, 180.0f);
         hearRadius = item.NextFloat(false, hearRadius);
-    } else if (IsKey(key, "minDist")) {
+    } else if (IsKey(key, kAiKeys("minDist"))) {
         minDistance = item.NextFloat(true, 0.0f);
         if (item.IsNextList()) {
             item.NextList();
@@ -114,15 +121,15 @@ bool AiController::ReadKey(ParconCursor& item) {
             minDistanceAngles = static_cast<uint16_t>(AiClamped(item.NextInt(false, 0), 0, 180));
         }
         minDistanceHits = static_cast<uint8_t>(item.NextInt(false, 0));
-    } else if (IsKey(key, "walkWherever")) {
+    } else if (IsKey(key, kAiKeys("walkWherever"))) {
         wanderChance = item.NextFloat(true, 0.0f);
-    } else if (IsKey(key, "back")) {
+    } else if (IsKey(key, kAiKeys("back"))) {
         while (item.Next())
             if (const char* word = item.CurrentText()) backEvents |= static_cast<uint8_t>(AiEventCode(word));
-    } else if (IsKey(key, "lurk")) {
+    } else if (IsKey(key, kAiKeys("lurk"))) {
         lurkTime = item.NextFloat(true, 0.0f);
         lurkRadius = item.NextFloat(false, 0.0f);
-    } else if (IsKey(key, "commander")) {
+    } else if (IsKey(key, kAiKeys("commander"))) {
         while (item.Next()) {
             const char* word = item.CurrentText();
             if (!word) continue;
@@ -132,17 +139,17 @@ bool AiController::ReadKey(ParconCursor& item) {
                 commanderDistance = ParconAtof(word);  // a word that is no side and no number reads 0
             }
         }
-    } else if (IsKey(key, "sensitive")) {
+    } else if (IsKey(key, kAiKeys("sensitive"))) {
         sensitivity = item.NextFloat(true, 1.0f);
-    } else if (IsKey(key, "stay")) {
+    } else if (IsKey(key, kAiKeys("stay"))) {
         stayChance = static_cast<uint8_t>(AiClamped(item.NextInt(true, 0), 0, 100));
         stayDistance = item.NextFloat(true, 180.0f);
-    } else if (IsKey(key, "resurrect_other")) {
+    } else if (IsKey(key, kAiKeys("resurrect_other"))) {
         std::string buffer;
         resurrectSpell.reset(Spell::CreateFromFile(item.NextPath(&buffer, true, nullptr)));
-    } else if (IsKey(key, "defence")) {
+    } else if (IsKey(key, kAiKeys("defence"))) {
         defenceDistance = item.NextFloat(true, 0.0f);
-    } else if (IsKey(key, "defenceOnCommand")) {
+    } else if (IsKey(key, kAiKeys("defenceOnCommand"))) {
         defenceOnCommandDistance = item.NextFloat(true, 0.0f);
     } else {
         return false;

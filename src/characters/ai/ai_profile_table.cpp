@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string_view>
+#include <vector>
 
 #include "characters/actor/actor.h"
 #include "characters/ai/ai_controller.h"
@@ -13,6 +16,7 @@
 #include "characters/ai/balance.h"
 #include "characters/ai/level_scaling.h"
 #include "characters/objects/object_side.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/math/float_to_int.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/files/pak_stream.h"
@@ -63,6 +67,32 @@ constexpr const char* kColumnNames[AiProfileTable::kColumnCount] = {
     "name",   "type",  "code",  "hp",   "speed",   "resist", "recoil", "dam1", "dam2", "dam3",      "range1", "range2",
     "range3", "update", "break", "leave", "hear", "minDist", "walk",   "back", "lurk", "com", "sensitive", "stay",
     "defence"};
+const KeyTableRegistration kColumnNamesRegistered("actor balance table", "config/actors.txt",
+    std::vector<std::string_view>(std::begin(kColumnNames), std::end(kColumnNames)));
+
+// The events an actor's "back" key names, each by its short and its long name.
+constexpr struct {
+    const char* shortName;
+    const char* longName;
+    int code;
+} kEvents[] = {{"A", "ATTACK", kBackOnAttack},
+               {"D", "DAMAGE", kBackOnDamage},
+               {"AD", "ACTOR_DIE", kBackOnActorDie},
+               {"AAD", "ANY_ACTOR_DIE", kBackOnAnyActor | kBackOnActorDie},
+               {"AB", "ATTACK_BACK", kBackAwayOnAttack | kBackOnAttack},
+               {"DB", "DAMAGE_BACK", kBackAwayOnDamage | kBackOnDamage},
+               {"ADB", "ACTOR_DIE_BACK", kBackAwayOnActorDie | kBackOnActorDie},
+               {"AADB", "ANY_ACTOR_DIE_BACK", kBackOnAnyActor | kBackAwayOnActorDie | kBackOnActorDie},
+               {"MDB", "MIN_DIST_BACK", kBackAwayAtMinDistance}};
+const KeyTableRegistration kEventsRegistered("actor ai back event",
+    "*.actor *.hero *.helper *.demon config/actors.txt", [] {
+        std::vector<std::string_view> words;
+        for (const auto& event : kEvents) {
+            words.push_back(event.shortName);
+            words.push_back(event.longName);
+        }
+        return words;
+    }());
 
 // The class adjustment: fast actors of the classes CHEST .. HARD lose speed and, with a reach beyond
 // 80, gain damage and hit points (config.txt "correctEnemy": low and high speed, speed, damage and
@@ -86,19 +116,6 @@ void AdjustForClass(AiProfile& profile) {
 }  // namespace
 
 int AiEventCode(const char* name) {
-    static const struct {
-        const char* shortName;
-        const char* longName;
-        int code;
-    } kEvents[] = {{"A", "ATTACK", kBackOnAttack},
-                   {"D", "DAMAGE", kBackOnDamage},
-                   {"AD", "ACTOR_DIE", kBackOnActorDie},
-                   {"AAD", "ANY_ACTOR_DIE", kBackOnAnyActor | kBackOnActorDie},
-                   {"AB", "ATTACK_BACK", kBackAwayOnAttack | kBackOnAttack},
-                   {"DB", "DAMAGE_BACK", kBackAwayOnDamage | kBackOnDamage},
-                   {"ADB", "ACTOR_DIE_BACK", kBackAwayOnActorDie | kBackOnActorDie},
-                   {"AADB", "ANY_ACTOR_DIE_BACK", kBackOnAnyActor | kBackAwayOnActorDie | kBackOnActorDie},
-                   {"MDB", "MIN_DIST_BACK", kBackAwayAtMinDistance}};
     if (!name) return 0;
     for (const auto& event : kEvents)
         if (std::strcmp(name, event.shortName) == 0 || std::strcmp(name, event.longName) == 0) return event.code;

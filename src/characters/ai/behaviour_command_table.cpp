@@ -3,8 +3,11 @@
 #include <bit>
 #include <climits>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "characters/ai/behaviour_command.h"
+#include "foundation/formats/key_table.h"
 
 namespace {
 
@@ -141,6 +144,12 @@ constexpr CommandRow kCommands[] = {
     {"STOP_EVENT_CALL", {Id("Event id"), None(), None()}},
 };
 constexpr int kCommandCount = static_cast<int>(sizeof(kCommands) / sizeof(kCommands[0]));
+// The commands a behaviour in a location's events names.
+const KeyTableRegistration kCommandsRegistered("behaviour command", "*.events", [] {
+    std::vector<std::string_view> words;
+    for (const CommandRow& row : kCommands) words.push_back(row.name);
+    return words;
+}());
 static_assert(kCommandCount == kCmdStopEventCall, "a row for every command code");
 
 int32_t Word(int type, double value) {

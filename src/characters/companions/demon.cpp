@@ -15,6 +15,7 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/saved_values.h"
 #include "foundation/formats/parcon.h"
 #include "models/nodes/model_lookups.h"
@@ -29,6 +30,11 @@ void StartDemonFx(Demon& demon, const FxAttachmentList& list) {
     for (const auto& entry : list) definitions.push_back(entry.get());
     demon.StartFxListAt(definitions, 1, 1);
 }
+
+// The keys of a demon's definition, below those of an actor.
+constexpr auto kDemonKeys = MakeKeyTable("demon", "*.demon", "flySpeed", "demonHideTime", "demonLifeTime", "beliefReq",
+    "fxFly", "fxStop");
+const KeyTableRegistration kDemonKeysRegistered(kDemonKeys);
 
 }  // namespace
 
@@ -60,17 +66,17 @@ bool Demon::ReadDefinition(ParconCursor& cursor) {
     const char* key = cursor.list ? cursor.list->Name() : nullptr;
     if (!key) return Actor::ReadDefinition(cursor);
     const std::string_view name(key);
-    if (name == "flySpeed") {
+    if (name == kDemonKeys("flySpeed")) {
         flySpeed = cursor.NextFloat(true, flySpeed);
-    } else if (name == "demonHideTime") {
+    } else if (name == kDemonKeys("demonHideTime")) {
         demonHideTime = cursor.NextFloat(true, demonHideTime);
-    } else if (name == "demonLifeTime") {
+    } else if (name == kDemonKeys("demonLifeTime")) {
         demonLifeTime = cursor.NextFloat(true, demonLifeTime);
-    } else if (name == "beliefReq") {
+    } else if (name == kDemonKeys("beliefReq")) {
         beliefReq = cursor.NextFloat(true, beliefReq);
-    } else if (name == "fxFly") {
+    } else if (name == kDemonKeys("fxFly")) {
         FxAttachment::ParseList(cursor, fxFly, model ? model->instance : nullptr, 0);
-    } else if (name == "fxStop") {
+    } else if (name == kDemonKeys("fxStop")) {
         FxAttachment::ParseList(cursor, fxStop, model ? model->instance : nullptr, 0);
     } else {
         return Actor::ReadDefinition(cursor);

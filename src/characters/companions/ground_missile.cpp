@@ -8,6 +8,7 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/math/float_to_int.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/math/random.h"
@@ -33,6 +34,11 @@ float Distance(const Vec3& a, const Vec3& b) {
 }
 
 SkeletalModelInstance* ModelInstance(ModelNode* model) { return model ? model->instance : nullptr; }
+
+// The keys of a ground missile's definition (the runner an earth crack sends along the ground).
+constexpr auto kGroundMissileKeys = MakeKeyTable("ground missile", "*.groundmissile", "speed", "fxs", "fxFly",
+    "fxStop");
+const KeyTableRegistration kGroundMissileKeysRegistered(kGroundMissileKeys);
 
 }  // namespace
 
@@ -64,13 +70,13 @@ void GroundMissile::CopyFrom(const DynamicObject& other) {
 bool GroundMissile::ReadDefinition(ParconCursor& cursor) {
     const char* key = cursor.list ? cursor.list->Name() : nullptr;
     SkeletalModelInstance* ownModel = ModelInstance(model);
-    if (IsKey(key, "speed"))
+    if (IsKey(key, kGroundMissileKeys("speed")))
         speed = cursor.NextFloat(true, 0.0f);
-    else if (IsKey(key, "fxs"))
+    else if (IsKey(key, kGroundMissileKeys("fxs")))
         FxAttachment::ParseList(cursor, fxs, ownModel, 0);
-    else if (IsKey(key, "fxFly"))
+    else if (IsKey(key, kGroundMissileKeys("fxFly")))
         FxAttachment::ParseList(cursor, fxFly, ownModel, 0);
-    else if (IsKey(key, "fxStop"))
+    else if (IsKey(key, kGroundMissileKeys("fxStop")))
         FxAttachment::ParseList(cursor, fxStop, ownModel, 0);
     else
         return DynamicObject::ReadDefinition(cursor);

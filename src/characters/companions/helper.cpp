@@ -10,8 +10,18 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/parcon.h"
 #include "world/location/location.h"
+
+namespace {
+
+// The keys of a helper's definition, below those of an actor.
+constexpr auto kHelperKeys = MakeKeyTable("helper", "*.helper", "helperId", "fightPowFactor", "fightEnFactor",
+    "damPowFactor", "hpEnFactor", "hpLevFactor", "fight", "hp", "damage");
+const KeyTableRegistration kHelperKeysRegistered(kHelperKeys);
+
+}  // namespace
 
 Helper::Helper() {
     kindMask |= kKindHelperBit;
@@ -45,24 +55,24 @@ bool Helper::ReadDefinition(ParconCursor& cursor) {
     const char* key = cursor.list ? cursor.list->Name() : nullptr;
     if (!key) return Actor::ReadDefinition(cursor);
     const std::string_view name(key);
-    if (name == "helperId") {
+    if (name == kHelperKeys("helperId")) {
         helperId = std::clamp(cursor.NextInt(true, helperId), 0, 1);
-    } else if (name == "fightPowFactor") {
+    } else if (name == kHelperKeys("fightPowFactor")) {
         fightPowFactor = cursor.NextFloat(true, fightPowFactor);
-    } else if (name == "fightEnFactor") {
+    } else if (name == kHelperKeys("fightEnFactor")) {
         fightEnFactor = cursor.NextFloat(true, fightEnFactor);
-    } else if (name == "damPowFactor") {
+    } else if (name == kHelperKeys("damPowFactor")) {
         damPowFactor = cursor.NextFloat(true, damPowFactor);
-    } else if (name == "hpEnFactor") {
+    } else if (name == kHelperKeys("hpEnFactor")) {
         hpEnFactor = cursor.NextFloat(true, hpEnFactor);
-    } else if (name == "hpLevFactor") {
+    } else if (name == kHelperKeys("hpLevFactor")) {
         hpLevFactor = cursor.NextFloat(true, hpLevFactor);
-    } else if (name == "fight") {
+    } else if (name == kHelperKeys("fight")) {
         fight = cursor.NextFloat(true, fight);
-    } else if (name == "hp") {
+    } else if (name == kHelperKeys("hp")) {
         hp = cursor.NextFloat(true, hp);
         baseMaxHitPoints = maxHitPoints = hitPoints = hp;
-    } else if (name == "damage") {
+    } else if (name == kHelperKeys("damage")) {
         damage = cursor.NextFloat(true, damage);
         damageBonus = damage;
     } else {

@@ -12,6 +12,7 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/saved_values.h"
 #include "foundation/formats/parcon.h"
 #include "items/item.h"
@@ -32,6 +33,15 @@ void ReadGrowth(ParconCursor& cursor, Hero::Growth& growth) {
     if (cursor.IsNextString()) growth.base = cursor.NextFloat(true, growth.base);
     else if (cursor.IsNextList()) growth.base = 0.0f;
 }
+
+// The keys of a hero's definition, below those of an actor.
+constexpr auto kHeroKeys = MakeKeyTable("hero", "*.hero", "hpPlus", "manaPlus", "staminaPlus", "hpRecovery",
+    "manaRecovery", "beliefRecovery", "weaponBonus", "skills", "fight");
+const KeyTableRegistration kHeroKeysRegistered(kHeroKeys);
+// A weapon bonus's kinds and keys.
+constexpr auto kWeaponBonusKeys = MakeKeyTable("hero weapon bonus", "*.hero", "HIT", "SHOT", "MAGIC", "speed",
+    "damage");
+const KeyTableRegistration kWeaponBonusKeysRegistered(kWeaponBonusKeys);
 
 }  // namespace
 
@@ -83,23 +93,23 @@ bool Hero::ReadDefinition(ParconCursor& cursor) {
     const char* key = cursor.list ? cursor.list->Name() : nullptr;
     if (!key) return Actor::ReadDefinition(cursor);
     const std::string_view name(key);
-    if (name == "hpPlus") {
+    if (name == kHeroKeys("hpPlus")) {
         ReadGrowth(cursor, hpPlus);
-    } else if (name == "manaPlus") {
+    } else if (name == kHeroKeys("manaPlus")) {
         ReadGrowth(cursor, manaPlus);
-    } else if (name == "staminaPlus") {
+    } else if (name == kHeroKeys("staminaPlus")) {
         ReadGrowth(cursor, staminaPlus);
-    } else if (name == "hpRecovery") {
+    } else if (name == kHeroKeys("hpRecovery")) {
         hpRecovery = cursor.NextFloat(true, hpRecovery);
-    } else if (name == "manaRecovery") {
+    } else if (name == kHeroKeys("manaRecovery")) {
         manaRecovery = cursor.NextFloat(true, manaRecovery);
-    } else if (name == "beliefRecovery") {
+    } else if (name == kHeroKeys("beliefRecovery")) {
         beliefRecovery = cursor.NextFloat(true, beliefRecovery);
-    } else if (name == "weaponBonus") {
+    } else if (name == kHeroKeys("weaponBonus")) {
         ReadWeaponBonus(cursor);
-    } else if (name == "skills") {
+    } else if (name == kHeroKeys("skills")) {
         ReadSkillPaths(cursor);
-    } else if (name == "fight") {
+    } else if (name == kHeroKeys("fight")) {
         fight = cursor.NextFloat(true, fight);
     } else {
         return Actor::ReadDefinition(cursor);
@@ -110,17 +120,17 @@ bool Hero::ReadDefinition(ParconCursor& cursor) {
 void Hero::ReadWeaponBonus(ParconCursor& cursor) {
     const char* kind = cursor.NextString(true, "");
     WeaponBonus* record = nullptr;
-    if (std::strcmp(kind, "HIT") == 0) record = &weaponBonuses[kBonusHit];
-    else if (std::strcmp(kind, "SHOT") == 0) record = &weaponBonuses[kBonusShot];
-    else if (std::strcmp(kind, "MAGIC") == 0) record = &weaponBonuses[kBonusMagic];
+    if (std::strcmp(kind, kWeaponBonusKeys("HIT")) == 0) record = &weaponBonuses[kBonusHit];
+    else if (std::strcmp(kind, kWeaponBonusKeys("SHOT")) == 0) record = &weaponBonuses[kBonusShot];
+    else if (std::strcmp(kind, kWeaponBonusKeys("MAGIC")) == 0) record = &weaponBonuses[kBonusMagic];
     if (!record) return;
     while (cursor.Next()) {
         ParconList* entry = cursor.CurrentList();
         if (!entry) continue;
         ParconCursor values(entry);
-        if (IsKey(entry->Name(), "speed")) {
+        if (IsKey(entry->Name(), kWeaponBonusKeys("speed"))) {
             record->speedFactor = values.NextFloat(true, record->speedFactor);
-        } else if (IsKey(entry->Name(), "damage")) {
+        } else if (IsKey(entry->Name(), kWeaponBonusKeys("damage"))) {
             record->damageFactor = values.NextFloat(true, record->damageFactor);
             if (values.IsNextString()) record->damageAdd = values.NextFloat(true, record->damageAdd);
         }

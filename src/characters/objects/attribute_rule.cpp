@@ -6,6 +6,7 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/math/random.h"
 #include "foundation/files/stream.h"
@@ -29,21 +30,33 @@ void RollWear(Item& item, float low, float high) {
 // nobody keeps: keptByOwner tells it that the rule deletes this one.
 int8_t ClampSigned(int32_t value) { return static_cast<int8_t>(value < -128 ? -128 : value > 127 ? 127 : value); }
 
+// The strength classes an object's drops and an actor's balance row name, each by its short and long name.
+constexpr auto kDropClasses = MakeKeyTable("drop class",
+    "*.actor *.hero *.helper *.demon *.todestroy config/actors.txt",
+    "B", "BOSS", "C", "CHEST", "H", "HARD", "L", "LIGHT", "N", "NORMAL", "S", "STRONG", "SB", "SUPER_BOSS", "VL",
+    "VERY_LIGHT");
+const KeyTableRegistration kDropClassesRegistered(kDropClasses);
+
+// The keys of an extra item an object drops when it is destroyed.
+constexpr auto kExtraItemKeys = MakeKeyTable("extra item on die", "*.actor *.hero *.helper *.demon *.todestroy *.dyn",
+    "hero", "attrProb", "attrFine");
+const KeyTableRegistration kExtraItemKeysRegistered(kExtraItemKeys);
+
 }  // namespace
 
 int DropClassFromName(const char* word) {
     if (!word) return 0;
     const std::string w(word);
     switch (w.empty() ? 0 : w[0]) {
-        case 'B': return w == "B" || w == "BOSS" ? 7 : 0;
-        case 'C': return w == "C" || w == "CHEST" ? 1 : 0;
-        case 'H': return w == "H" || w == "HARD" ? 6 : 0;
-        case 'L': return w == "L" || w == "LIGHT" ? 3 : 0;
-        case 'N': return w == "N" || w == "NORMAL" ? 4 : 0;
+        case 'B': return w == kDropClasses("B") || w == kDropClasses("BOSS") ? 7 : 0;
+        case 'C': return w == kDropClasses("C") || w == kDropClasses("CHEST") ? 1 : 0;
+        case 'H': return w == kDropClasses("H") || w == kDropClasses("HARD") ? 6 : 0;
+        case 'L': return w == kDropClasses("L") || w == kDropClasses("LIGHT") ? 3 : 0;
+        case 'N': return w == kDropClasses("N") || w == kDropClasses("NORMAL") ? 4 : 0;
         case 'S':
-            if (w == "S" || w == "STRONG") return 5;
-            return w == "SB" || w == "SUPER_BOSS" ? 8 : 0;
-        case 'V': return w == "VL" || w == "VERY_LIGHT" ? 2 : 0;
+            if (w == kDropClasses("S") || w == kDropClasses("STRONG")) return 5;
+            return w == kDropClasses("SB") || w == kDropClasses("SUPER_BOSS") ? 8 : 0;
+        case 'V': return w == kDropClasses("VL") || w == kDropClasses("VERY_LIGHT") ? 2 : 0;
         default: return 0;
     }
 }
@@ -66,11 +79,11 @@ bool AttributeRule::Read(ParconCursor& cursor) {
         const char* key = list ? list->Name() : nullptr;
         if (!key) continue;
         ParconCursor values(list);
-        if (std::strcmp(key, "hero") == 0) {
+        if (std::strcmp(key, kExtraItemKeys("hero")) == 0) {
             heroTag = MakeTag(values.NextString(true, ""));
-        } else if (std::strcmp(key, "attrProb") == 0) {
+        } else if (std::strcmp(key, kExtraItemKeys("attrProb")) == 0) {
             attrProb = static_cast<uint8_t>(values.NextInt(true, 255));
-        } else if (std::strcmp(key, "attrFine") == 0) {
+        } else if (std::strcmp(key, kExtraItemKeys("attrFine")) == 0) {
             const int32_t first = values.NextInt(true, 0);
             if (values.IsNextString()) {
                 attrFineMin = ClampSigned(first);

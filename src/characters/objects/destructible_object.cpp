@@ -13,6 +13,7 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/saved_values.h"
 #include "foundation/draw/debug_draw.h"
 #include "foundation/formats/parcon.h"
@@ -40,6 +41,15 @@ constexpr float kDelayPassed = -1e-6f;
 constexpr int kAllSubModels = 255;
 // The health bar's inner frame and the part of the life already lost.
 constexpr uint32_t kBarDark = 0x333333u;
+
+// The keys of a destructible object's definition, below those of an actor.
+constexpr auto kDestructibleKeys = MakeKeyTable("destructible", "*.actor *.hero *.helper *.demon *.todestroy",
+    "character", "hp", "toDestroyType", "extraItemOnDie", "removeTime");
+const KeyTableRegistration kDestructibleKeysRegistered(kDestructibleKeys);
+// The keys of its entry in a location's list of dynamic objects.
+constexpr auto kPlacedDestructibleKeys = MakeKeyTable("placed destructible", "*.dyn",
+    "normItOnDie", "extItOnDie", "flagsOnDie");
+const KeyTableRegistration kPlacedDestructibleKeysRegistered(kPlacedDestructibleKeys);
 
 }  // namespace
 
@@ -108,17 +118,17 @@ bool DestructibleObject::ReadDefinition(ParconCursor& cursor) {
     const char* key = cursor.list ? cursor.list->Name() : nullptr;
     if (!key) return DynamicObject::ReadDefinition(cursor);
     const std::string_view name(key);
-    if (name == "character") {
+    if (name == kDestructibleKeys("character")) {
         kindMask &= ~kSideBits;
         while (cursor.Next())
             if (const char* side = cursor.CurrentText()) kindMask |= ObjectSideFromName(side) & kSideBits;
-    } else if (name == "hp") {
+    } else if (name == kDestructibleKeys("hp")) {
         hitPoints = maxHitPoints = std::max(0.0f, cursor.NextFloat(true, 100.0f));
-    } else if (name == "toDestroyType") {
+    } else if (name == kDestructibleKeys("toDestroyType")) {
         dropClass = static_cast<uint8_t>(DropClassFromName(cursor.NextString(true, "")));
-    } else if (name == "extraItemOnDie") {
+    } else if (name == kDestructibleKeys("extraItemOnDie")) {
         ReadAttributeRule(cursor, true);
-    } else if (name == "removeTime") {
+    } else if (name == kDestructibleKeys("removeTime")) {
         fadeTime = cursor.NextFloat(true, 0.0f);
         if (cursor.IsNextString()) removeDelay = cursor.NextFloat(true, 0.0f);
     } else {
@@ -131,11 +141,11 @@ bool DestructibleObject::ReadInstance(ParconCursor* cursor) {
     const char* key = cursor && cursor->list ? cursor->list->Name() : nullptr;
     if (!key) return DynamicObject::ReadInstance(cursor);
     const std::string_view name(key);
-    if (name == "normItOnDie") {
+    if (name == kPlacedDestructibleKeys("normItOnDie")) {
         normItOnDie = static_cast<uint8_t>(cursor->NextInt(true, 1));
-    } else if (name == "extItOnDie") {
+    } else if (name == kPlacedDestructibleKeys("extItOnDie")) {
         ReadAttributeRule(*cursor, false);
-    } else if (name == "flagsOnDie") {
+    } else if (name == kPlacedDestructibleKeys("flagsOnDie")) {
         while (cursor->Next())
             if (const char* flag = cursor->CurrentText()) flagsOnDie.Append(globalFlags.Find(flag, true));
     } else {

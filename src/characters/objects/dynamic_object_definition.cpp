@@ -8,6 +8,7 @@
 
 #include "characters/objects/dynamic_object.h"
 #include "characters/objects/layer_call_table.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/logging/exception.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/formats/parcon_place.h"
@@ -26,6 +27,17 @@ std::string DefinitionFileStem(const char* path) {
     if (dot != std::string::npos) name.erase(dot);
     return name;
 }
+
+// The keys of every dynamic object's definition, below those of each kind, and the words they take.
+constexpr auto kDynamicObjectKeys = MakeKeyTable("dynamic object",
+    "*.actor *.hero *.helper *.demon *.todestroy *.dynamic *.item *.weapon *.magicitem *.missile *.groundmissile",
+    "model", "shadow", "noShadowState", "LURK", "radius", "renderMirror", "fx", "fxCall", "layerCall", "name",
+    "nameByFile");
+const KeyTableRegistration kDynamicObjectKeysRegistered(kDynamicObjectKeys);
+
+// The keys of an object's entry in a location's list of dynamic objects, below those of each kind.
+constexpr auto kPlacementKeys = MakeKeyTable("placed object", "*.dyn", "id", "pos", "ang", "scale", "name", "off");
+const KeyTableRegistration kPlacementKeysRegistered(kPlacementKeys);
 
 }  // namespace
 
@@ -57,7 +69,7 @@ bool DynamicObject::ReadDefinition(ParconCursor& cursor) {
     ParconList* list = cursor.list;
     const char* key = list ? list->Name() : nullptr;
     if (!key) return false;
-    if (IsKey(key, "model")) {
+    if (IsKey(key, kDynamicObjectKeys("model"))) {
         // The old tree goes first: a list the tree cannot read leaves the object without a model.
         // Effects defined on its bones keep the bones' names, to be found again on the new one (the
         // permanent ones keep them from the start).
@@ -75,28 +87,28 @@ bool DynamicObject::ReadDefinition(ParconCursor& cursor) {
         dirtyFlags |= kDirtyModelMatrix | kDirtyPassFlags;
         return true;
     }
-    if (IsKey(key, "shadow")) {
+    if (IsKey(key, kDynamicObjectKeys("shadow"))) {
         castsShadow = static_cast<uint8_t>(cursor.NextInt(true, 1));
         return true;
     }
-    if (IsKey(key, "noShadowState")) {
+    if (IsKey(key, kDynamicObjectKeys("noShadowState"))) {
         while (cursor.Next()) {
             const char* word = cursor.CurrentText();
-            if (word && std::strcmp(word, "LURK") == 0) noShadowStates |= 0x2000;
+            if (word && std::strcmp(word, kDynamicObjectKeys("LURK")) == 0) noShadowStates |= 0x2000;
         }
         return true;
     }
-    if (IsKey(key, "radius")) {
+    if (IsKey(key, kDynamicObjectKeys("radius"))) {
         radius = cursor.NextFloat(true, radius);
         radius2 = cursor.NextFloat(false, radius);
         radius3 = cursor.NextFloat(false, radius2);
         return true;
     }
-    if (IsKey(key, "renderMirror")) {
+    if (IsKey(key, kDynamicObjectKeys("renderMirror"))) {
         mirror = static_cast<int8_t>(cursor.NextInt(true, 0));
         return true;
     }
-    if (IsKey(key, "fx")) {
+    if (IsKey(key, kDynamicObjectKeys("fx"))) {
         auto attachment = std::make_unique<FxAttachment>();
         if (!attachment->Parse(cursor, model ? model->instance : nullptr)) return true;
         attachment->stateFlags |= kFxDontSave;
@@ -108,7 +120,7 @@ bool DynamicObject::ReadDefinition(ParconCursor& cursor) {
         permanentFx->push_back(std::move(attachment));
         return true;
     }
-    if (IsKey(key, "fxCall")) {
+    if (IsKey(key, kDynamicObjectKeys("fxCall"))) {
         // Read apart first: a list that throws half-way leaves the object's list as it was, sorted
         // and named.
         FxAttachmentList parsed;
@@ -121,16 +133,16 @@ bool DynamicObject::ReadDefinition(ParconCursor& cursor) {
                          });
         return true;
     }
-    if (IsKey(key, "layerCall")) {
+    if (IsKey(key, kDynamicObjectKeys("layerCall"))) {
         if (!layerCalls) layerCalls = std::make_shared<LayerCallTable>();
         layerCalls->LoadFromCursor(ParconCursor(list));
         return true;
     }
-    if (IsKey(key, "name")) {
+    if (IsKey(key, kDynamicObjectKeys("name"))) {
         SetBaseName(cursor.NextString(true, nullptr));
         return true;
     }
-    if (IsKey(key, "nameByFile")) {
+    if (IsKey(key, kDynamicObjectKeys("nameByFile"))) {
         SetBaseName(DefinitionFileStem(list->sourceFile).c_str());
         return true;
     }
@@ -140,25 +152,25 @@ bool DynamicObject::ReadDefinition(ParconCursor& cursor) {
 bool DynamicObject::ReadInstance(ParconCursor* cursor) {
     const char* key = cursor && cursor->list ? cursor->list->Name() : nullptr;
     if (!key) return false;
-    if (IsKey(key, "id")) {
+    if (IsKey(key, kPlacementKeys("id"))) {
         fileId = cursor->NextInt(true, 0);
-    } else if (IsKey(key, "pos")) {
+    } else if (IsKey(key, kPlacementKeys("pos"))) {
         Vec3 read;
         read.x = cursor->NextFloat(true, 0.0f);
         read.y = cursor->NextFloat(true, 0.0f);
         read.z = cursor->NextFloat(true, 0.0f);
         PlaceAt(nullptr, nullptr, read);
-    } else if (IsKey(key, "ang")) {
+    } else if (IsKey(key, kPlacementKeys("ang"))) {
         SetYaw(cursor->NextFloat(true, 0.0f));
-    } else if (IsKey(key, "scale")) {
+    } else if (IsKey(key, kPlacementKeys("scale"))) {
         Vec3 read;
         read.x = cursor->NextFloat(true, 50.0f);
         read.y = cursor->NextFloat(true, 50.0f);
         read.z = cursor->NextFloat(true, 50.0f);
         SetScale(read);
-    } else if (IsKey(key, "name")) {
+    } else if (IsKey(key, kPlacementKeys("name"))) {
         SetOwnName(cursor->NextString(true, nullptr));
-    } else if (IsKey(key, "off")) {
+    } else if (IsKey(key, kPlacementKeys("off"))) {
         disabled = cursor->NextInt(true, 0) != 0 ? 1 : 0;
     } else {
         return false;

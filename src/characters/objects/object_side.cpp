@@ -1,6 +1,11 @@
 #include "characters/objects/object_side.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "foundation/formats/key_table.h"
 
 namespace {
 
@@ -33,6 +38,16 @@ constexpr ObjectSideEntry kObjectSides[kObjectSideCount] = {
 constexpr const char* kPlainSideNames[] = {"NPC", "INVISIBLE", "HERO", "HELPER", "PRIVATE_HELPER",
                                        "BOSS", "SUPER_BOSS", "CHEST", "DEMON"};
 
+// The words the side names are read by, beside the names of the table above.
+constexpr auto kSideWords = MakeKeyTable("object side", "", "ENEMY", "GOOD", "<GOOD>", "<ENEMY>");
+const KeyTableRegistration kSideWordsRegistered(
+    "object side", "*.actor *.hero *.helper *.demon *.todestroy *.missile *.events config/actors.txt", [] {
+        std::vector<std::string_view> words(kSideWords.words.begin(), kSideWords.words.end());
+        for (const ObjectSideEntry& side : kObjectSides)
+            if (std::find(words.begin(), words.end(), side.name) == words.end()) words.push_back(side.name);
+        return words;
+    }());
+
 uint32_t SideMaskOfName(const char* name) {
     for (const ObjectSideEntry& side : kObjectSides)
         if (std::strcmp(side.name, name) == 0) return side.mask;
@@ -45,7 +60,7 @@ uint32_t ObjectSideByIndex(int index) { return index >= 0 && index < kObjectSide
 
 uint32_t ObjectSideFromName(const char* name) {
     if (!name) return 0;
-    if (std::strncmp(name, "ENEMY", 5) == 0) {
+    if (std::strncmp(name, kSideWords("ENEMY"), 5) == 0) {
         const char* rest = name + 5;
         if (*rest == 0) return kSideEnemyGroup;
         if (*rest < '0' || *rest > '2') return 0;
@@ -54,8 +69,9 @@ uint32_t ObjectSideFromName(const char* name) {
         if (rest[1] == 0) return member;
         return std::strcmp(rest + 1, "_COMMANDER") == 0 ? member << 1 : 0;
     }
-    if (std::strcmp(name, "GOOD") == 0 || std::strcmp(name, "<GOOD>") == 0) return kSideGoodGroup;
-    if (std::strcmp(name, "<ENEMY>") == 0) return kSideEnemyGroup;
+    if (std::strcmp(name, kSideWords("GOOD")) == 0 || std::strcmp(name, kSideWords("<GOOD>")) == 0)
+        return kSideGoodGroup;
+    if (std::strcmp(name, kSideWords("<ENEMY>")) == 0) return kSideEnemyGroup;
     for (const char* plain : kPlainSideNames)
         if (std::strcmp(name, plain) == 0) return SideMaskOfName(plain);
     return 0;

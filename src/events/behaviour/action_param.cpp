@@ -3,11 +3,15 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <iterator>
+#include <string_view>
+#include <vector>
 
 #include "characters/ai/behaviour_command.h"
 #include "characters/objects/object_side.h"
 #include "events/behaviour/behaviour_element.h"
 #include "events/behaviour/behaviour_manager.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/text/localisation.h"
 #include "foundation/formats/parcon.h"
 #include "game/session/game_session.h"
@@ -19,6 +23,9 @@ namespace {
 
 constexpr const char* kTypeWords[] = {"NULL",   "VOID", "INT",       "BOOL",      "FLOAT", "STRING", "FILENAME", "OBJECT",
                                       "CODE",   "VECTOR", "RGBA",    "BEHAVIOUR", "CHARACTER", "FLAG", "POINT"};
+// The types a parameter of an event or an action is read by (from 1: the first names none).
+const KeyTableRegistration kTypeWordsRegistered("behaviour parameter type", "*.events",
+    std::vector<std::string_view>(std::begin(kTypeWords) + 1, std::end(kTypeWords)));
 
 void Indent(FILE* file, int depth) {
     for (int i = 0; i < depth; ++i) std::fputc('\t', file);

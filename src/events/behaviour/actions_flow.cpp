@@ -4,6 +4,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <string_view>
+#include <vector>
 
 #include "characters/actor/actor.h"
 #include "events/behaviour/action_declarations.h"
@@ -11,6 +14,7 @@
 #include "events/behaviour/behaviour_manager.h"
 #include "events/dialogue/flag_set.h"
 #include "events/slide_show.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/logging/debug_log.h"
 #include "game/session/game_session.h"
 #include "level/dynamic_object_manager.h"
@@ -37,6 +41,8 @@ constexpr const char* kActionOrder[] = {
     "SetPortalBlock",     "GlobalAi",         "SetDialogToldBy",   "DemonFree",        "SetHpLimit",
     "ClearHpLimit",       "ShowMap",          "ShowInfo",          "RemoveItem",       "SlideShow",
 };
+const KeyTableRegistration kActionOrderRegistered("event action", "*.events",
+    std::vector<std::string_view>(std::begin(kActionOrder), std::end(kActionOrder)));
 
 const ActionDeclaration* FindActionDeclaration(const char* name) {
     for (const auto* table : {&FlowActionDeclarations(), &ObjectActionDeclarations(), &FieldActionDeclarations()})

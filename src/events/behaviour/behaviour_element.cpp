@@ -8,6 +8,7 @@
 #include "events/behaviour/behaviour_identifier_table.h"
 #include "events/dialogue/dialogue_flag.h"
 #include "events/dialogue/flag_set.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/parcon.h"
 #include "gui/manager/gui_manager.h"
 
@@ -36,6 +37,11 @@ void WriteParams(FILE* file, int depth, const char* key, const ActionParamList& 
     for (const ActionParam& param : list) param.Write(file, depth + 1);
     std::fprintf(file, "%s)\n", Tabs(depth).c_str());
 }
+
+// The keys of an event or an action of a location's behaviours.
+constexpr auto kElementKeys = MakeKeyTable("behaviour element", "*.events", "id", "in", "out", "points", "func",
+    "doOnce", "cutScene", "breakEvent", "elseEvent", "events", "actions", "onInit");
+const KeyTableRegistration kElementKeysRegistered(kElementKeys);
 
 }  // namespace
 
@@ -96,7 +102,7 @@ void BehaviourElement::WriteKeys(FILE* file, int depth) const {
 }
 
 void BehaviourElement::ReadKey(ParconCursor& cursor, Location* /*location*/) {
-    if (IsKey(cursor.list->Name(), "id")) id = cursor.NextInt(true, 0);
+    if (IsKey(cursor.list->Name(), kElementKeys("id"))) id = cursor.NextInt(true, 0);
 }
 
 void BehaviourElement::ReadFunction(ParconCursor& cursor, Location* location, bool condition) {
@@ -115,11 +121,11 @@ void BehaviourElement::Read(ParconCursor& cursor, Location* /*location*/) {
     while (SkipToNextList(cursor)) {
         ParconCursor block(cursor.CurrentList());
         const char* key = block.list->Name();
-        if (IsKey(key, "in")) {
+        if (IsKey(key, kElementKeys("in"))) {
             ReadParams(block, in);
-        } else if (IsKey(key, "out")) {
+        } else if (IsKey(key, kElementKeys("out"))) {
             ReadParams(block, out);
-        } else if (IsKey(key, "points")) {
+        } else if (IsKey(key, kElementKeys("points"))) {
             points.previousCopyCounter = block.NextInt(true, 0);
             points.copyCounter = block.NextInt(true, 1);
             while (SkipToNextList(block)) {
@@ -236,17 +242,17 @@ void BehaviourEvent::WriteKeys(FILE* file, int depth) const {
 
 void BehaviourEvent::ReadKey(ParconCursor& cursor, Location* location) {
     const char* key = cursor.list->Name();
-    if (IsKey(key, "func")) {
+    if (IsKey(key, kElementKeys("func"))) {
         ReadFunction(cursor, location, true);
-    } else if (IsKey(key, "doOnce")) {
+    } else if (IsKey(key, kElementKeys("doOnce"))) {
         doOnce = cursor.NextInt(true, 1) != 0 ? 1 : 0;
-    } else if (IsKey(key, "cutScene")) {
+    } else if (IsKey(key, kElementKeys("cutScene"))) {
         cutScene = static_cast<uint8_t>(cursor.NextInt(true, 0));
-    } else if (IsKey(key, "breakEvent")) {
+    } else if (IsKey(key, kElementKeys("breakEvent"))) {
         breakEvent = cursor.NextInt(true, 0);
-    } else if (IsKey(key, "elseEvent")) {
+    } else if (IsKey(key, kElementKeys("elseEvent"))) {
         elseEvent = cursor.NextInt(true, 0);
-    } else if (IsKey(key, "events")) {
+    } else if (IsKey(key, kElementKeys("events"))) {
         while (SkipToNextList(cursor)) {
             auto* event = new BehaviourEvent;
             event->parent = this;
@@ -255,7 +261,7 @@ void BehaviourEvent::ReadKey(ParconCursor& cursor, Location* location) {
             ParconCursor block(cursor.CurrentList());
             event->ReadBlock(block, location);
         }
-    } else if (IsKey(key, "actions")) {
+    } else if (IsKey(key, kElementKeys("actions"))) {
         while (SkipToNextList(cursor)) {
             auto* action = new BehaviourAction;
             action->parent = this;
@@ -354,7 +360,7 @@ void BehaviourAction::WriteKeys(FILE* file, int depth) const {
 
 void BehaviourAction::ReadKey(ParconCursor& cursor, Location* location) {
     const char* key = cursor.list->Name();
-    if (IsKey(key, "func")) ReadFunction(cursor, location, false);
-    else if (IsKey(key, "onInit")) onInit = cursor.NextInt(true, 0) != 0 ? 1 : 0;
+    if (IsKey(key, kElementKeys("func"))) ReadFunction(cursor, location, false);
+    else if (IsKey(key, kElementKeys("onInit"))) onInit = cursor.NextInt(true, 0) != 0 ? 1 : 0;
     else BehaviourElement::ReadKey(cursor, location);
 }

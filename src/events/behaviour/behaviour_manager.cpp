@@ -20,6 +20,7 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/files/stream.h"
 #include "fx/core/effect_list.h"
@@ -86,6 +87,10 @@ BehaviourEvent* Search(const std::vector<BehaviourEvent*>& list, int32_t id) {
 }
 
 void Remove(std::vector<BehaviourEvent*>& list, size_t index) { list.erase(list.begin() + static_cast<long>(index)); }
+
+// The keys of a location's behaviours file.
+constexpr auto kBehaviourKeys = MakeKeyTable("behaviours", "*.events", "actBehId", "lastBehId", "events", "camPaths");
+const KeyTableRegistration kBehaviourKeysRegistered(kBehaviourKeys);
 
 }  // namespace
 
@@ -477,11 +482,11 @@ void BehaviourManager::Load(ParconCursor& root) {
 
 void BehaviourManager::ReadKey(ParconCursor& cursor) {
     const char* key = cursor.list ? cursor.list->Name() : nullptr;
-    if (IsKey(key, "actBehId")) {
+    if (IsKey(key, kBehaviourKeys("actBehId"))) {
         actBehId = cursor.NextInt(true, 0);
-    } else if (IsKey(key, "lastBehId")) {
+    } else if (IsKey(key, kBehaviourKeys("lastBehId"))) {
         lastBehId = cursor.NextInt(true, 0);
-    } else if (IsKey(key, "events")) {
+    } else if (IsKey(key, kBehaviourKeys("events"))) {
         while (SkipToNextList(cursor)) {
             auto* event = new BehaviourEvent;
             event->identifiers = &identifiers;
@@ -489,7 +494,7 @@ void BehaviourManager::ReadKey(ParconCursor& cursor) {
             ParconCursor block(cursor.CurrentList());
             event->ReadBlock(block, location);
         }
-    } else if (IsKey(key, "camPaths")) {
+    } else if (IsKey(key, kBehaviourKeys("camPaths"))) {
         if (Camera* camera = PathCamera()) camera->LoadPaths(cursor);
     }
 }

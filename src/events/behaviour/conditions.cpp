@@ -2,11 +2,14 @@
 // that triggered it as the event object, which the event's actions reach with the id -1.
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "characters/actor/actor.h"
 #include "events/behaviour/action_declarations.h"
 #include "events/behaviour/behaviour_element.h"
 #include "events/dialogue/flag_set.h"
+#include "foundation/formats/key_table.h"
 #include "level/dynamic_object_manager.h"
 #include "world/location/location.h"
 
@@ -139,6 +142,17 @@ const std::vector<ActionDeclaration>& ConditionDeclarations() {
     };
     return table;
 }
+
+}  // namespace
+
+namespace {
+
+// The conditions an event's "func" names.
+const KeyTableRegistration kConditionsRegistered("event condition", "*.events", [] {
+    std::vector<std::string_view> words;
+    for (const ActionDeclaration& declaration : ConditionDeclarations()) words.push_back(declaration.name);
+    return words;
+}());
 
 }  // namespace
 

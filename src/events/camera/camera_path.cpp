@@ -4,10 +4,17 @@
 #include <cstring>
 
 #include "foundation/logging/debug_log.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/files/stream.h"
 
 namespace {
+
+// The keys of a camera path in a location's events, and those of each of its keys.
+constexpr auto kCameraPathKeys = MakeKeyTable("camera path", "*.events", "name", "loop", "speed", "next", "keys");
+const KeyTableRegistration kCameraPathKeysRegistered(kCameraPathKeys);
+constexpr auto kCameraKeyKeys = MakeKeyTable("camera path key", "*.events", "pos", "rxry", "wait");
+const KeyTableRegistration kCameraKeyKeysRegistered(kCameraKeyKeys);
 
 char* CopyText(const char* text) {
     if (!text || !*text) return nullptr;
@@ -25,14 +32,14 @@ void ReadKey(ParconList* keyList, Vec3* position, float* rx, float* ry, float* w
         const char* valueName = value ? value->Name() : nullptr;
         if (!valueName) continue;
         ParconCursor v(value);
-        if (std::strcmp(valueName, "pos") == 0) {
+        if (std::strcmp(valueName, kCameraKeyKeys("pos")) == 0) {
             position->x = v.NextFloat(false, 0.0f);
             position->y = v.NextFloat(false, 0.0f);
             position->z = v.NextFloat(false, 0.0f);
-        } else if (std::strcmp(valueName, "rxry") == 0) {
+        } else if (std::strcmp(valueName, kCameraKeyKeys("rxry")) == 0) {
             *rx = v.NextFloat(false, 0.0f);
             *ry = v.NextFloat(false, 0.0f);
-        } else if (std::strcmp(valueName, "wait") == 0) {
+        } else if (std::strcmp(valueName, kCameraKeyKeys("wait")) == 0) {
             *wait = v.NextFloat(false, 0.0f);
         }
     }
@@ -209,16 +216,16 @@ void CameraPath::ReadPath(ParconCursor& cursor) {
         const char* listName = list ? list->Name() : nullptr;
         if (!listName) continue;
         ParconCursor item(list);
-        if (std::strcmp(listName, "name") == 0) {
+        if (std::strcmp(listName, kCameraPathKeys("name")) == 0) {
             SetName(item.NextString(false, nullptr));
-        } else if (std::strcmp(listName, "loop") == 0) {
+        } else if (std::strcmp(listName, kCameraPathKeys("loop")) == 0) {
             SetLoop(item.NextInt(true, 0) != 0);
-        } else if (std::strcmp(listName, "speed") == 0) {
+        } else if (std::strcmp(listName, kCameraPathKeys("speed")) == 0) {
             speed = item.NextFloat(true, kDefaultSpeed);
             speedList = list;
-        } else if (std::strcmp(listName, "next") == 0) {
+        } else if (std::strcmp(listName, kCameraPathKeys("next")) == 0) {
             SetNext(item.NextString(false, nullptr));
-        } else if (std::strcmp(listName, "keys") == 0) {
+        } else if (std::strcmp(listName, kCameraPathKeys("keys")) == 0) {
             while (item.Next()) {
                 ParconList* keyList = item.CurrentList();
                 if (!keyList) continue;

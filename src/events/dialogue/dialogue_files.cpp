@@ -7,6 +7,7 @@
 #include "events/dialogue/flag_set.h"
 #include "events/dialogue/notes_manager.h"
 #include "foundation/formats/chunk.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/files/pak_stream.h"
 #include "foundation/formats/parcon.h"
@@ -19,6 +20,14 @@ int32_t EntryNumber(const char* text) {
     for (int i = 0; i < 8 && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
     return value;
 }
+
+// The keys of a dialogue's definition and the words they take.
+constexpr auto kDialogueKeys = MakeKeyTable("dialogue", "config/dialogs/*.def", "dialog", "flags", "REQUIRE",
+    "EXCLUDE", "SET", "quest", "prop", "ADD_TO_NOTE", "BOOK", "owner", "actor", "note", "item");
+const KeyTableRegistration kDialogueKeysRegistered(kDialogueKeys);
+// The keys of one entry's "@NN" list.
+constexpr auto kDialogueEntryKeys = MakeKeyTable("dialogue entry", "config/dialogs/*.def", "note", "actor");
+const KeyTableRegistration kDialogueEntryKeysRegistered(kDialogueEntryKeys);
 
 }  // namespace
 
@@ -118,7 +127,7 @@ bool NotesManager::LoadDialogues(const char* filePath) {
 void NotesManager::ReadDialogueBlocks(ParconCursor& cursor) {
     while (SkipToNextList(cursor)) {
         ParconList* block = cursor.CurrentList();
-        if (!IsKey(block->Name(), "dialog")) continue;
+        if (!IsKey(block->Name(), kDialogueKeys("dialog"))) continue;
         ParconCursor item(block);
         const char* name = item.NextString(true, nullptr);
         if (Dialogue* dialogue = GetOrAddNote(name, true)) dialogue->ReadBlock(item);
@@ -139,30 +148,30 @@ bool Dialogue::ReadKey(ParconCursor& cursor) {
     if (!key) return false;
     if (key[0] == '@') {
         if (DialogueEntry* entry = FindEntry(EntryNumber(key + 1), false)) entry->ReadKeys(cursor);
-    } else if (IsKey(key, "flags")) {
+    } else if (IsKey(key, kDialogueKeys("flags"))) {
         const char* kind = cursor.NextString(true, nullptr);
         int list = kStart;
-        if (IsKey(kind, "REQUIRE")) list = kRequire;
-        else if (IsKey(kind, "EXCLUDE")) list = kExclude;
-        else if (IsKey(kind, "SET")) list = kSet;
+        if (IsKey(kind, kDialogueKeys("REQUIRE"))) list = kRequire;
+        else if (IsKey(kind, kDialogueKeys("EXCLUDE"))) list = kExclude;
+        else if (IsKey(kind, kDialogueKeys("SET"))) list = kSet;
         while (cursor.Next())
             if (const char* flag = cursor.CurrentText()) flagLists[list].Append(globalFlags.Find(flag, true));
-    } else if (IsKey(key, "quest")) {
+    } else if (IsKey(key, kDialogueKeys("quest"))) {
         quest = cursor.NextString(true, "");
-    } else if (IsKey(key, "prop")) {
+    } else if (IsKey(key, kDialogueKeys("prop"))) {
         while (cursor.Next()) {
             const char* word = cursor.CurrentText();
-            if (IsKey(word, "ADD_TO_NOTE")) propFlags |= kAddToNote;
-            else if (IsKey(word, "BOOK")) propFlags |= kBook;
+            if (IsKey(word, kDialogueKeys("ADD_TO_NOTE"))) propFlags |= kAddToNote;
+            else if (IsKey(word, kDialogueKeys("BOOK"))) propFlags |= kBook;
         }
-    } else if (IsKey(key, "owner")) {
+    } else if (IsKey(key, kDialogueKeys("owner"))) {
         owner = cursor.NextString(true, "");
-    } else if (IsKey(key, "actor")) {
+    } else if (IsKey(key, kDialogueKeys("actor"))) {
         actor = cursor.NextString(true, "");
-    } else if (IsKey(key, "note")) {
+    } else if (IsKey(key, kDialogueKeys("note"))) {
         const uint8_t value = cursor.NextInt(true, 0) != 0 ? 1 : 0;
         for (auto& entry : entries) entry->note = value;
-    } else if (IsKey(key, "item")) {
+    } else if (IsKey(key, kDialogueKeys("item"))) {
         const char* tag = cursor.NextString(true, "");
         const char* item = cursor.NextString(true, "");
         char packed[5] = {};
@@ -179,7 +188,7 @@ void DialogueEntry::ReadKeys(ParconCursor& cursor) {
         ParconList* key = cursor.CurrentList();
         if (!key) continue;
         ParconCursor item(key);
-        if (IsKey(key->Name(), "note")) note = item.NextInt(true, 0) != 0 ? 1 : 0;
-        else if (IsKey(key->Name(), "actor")) actor = item.NextString(true, "");
+        if (IsKey(key->Name(), kDialogueEntryKeys("note"))) note = item.NextInt(true, 0) != 0 ? 1 : 0;
+        else if (IsKey(key->Name(), kDialogueEntryKeys("actor"))) actor = item.NextString(true, "");
     }
 }

@@ -11,6 +11,7 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/text/localisation.h"
 #include "foundation/formats/parcon.h"
 #include "game/session/game_session.h"
@@ -19,6 +20,10 @@
 namespace {
 
 const uint32_t kQuestOrderTag = MakeTag("id"), kQuestDialogueTag = MakeTag("dial"), kQuestDoneTag = MakeTag("comp");
+
+// The keys of the quests' file and the flag list's word (any other word lists the required flags).
+constexpr auto kQuestKeys = MakeKeyTable("quest", "config/quests.txt", "quest", "flags", "SET");
+const KeyTableRegistration kQuestKeysRegistered(kQuestKeys);
 
 }  // namespace
 
@@ -72,17 +77,17 @@ bool QuestLog::LoadFile(const char* path) {
     ParconCursor cursor(parcon.root);
     while (SkipToNextList(cursor)) {
         ParconList* block = cursor.CurrentList();
-        if (!IsKey(block->Name(), "quest")) continue;
+        if (!IsKey(block->Name(), kQuestKeys("quest"))) continue;
         ParconCursor item(block);
         Quest* quest = GetOrAdd(item.NextString(true, nullptr));
         if (!quest) continue;
         while (item.Next()) {
             ParconList* key = item.CurrentList();
-            if (!key || !IsKey(key->Name(), "flags")) continue;
+            if (!key || !IsKey(key->Name(), kQuestKeys("flags"))) continue;
             ParconCursor values(key);
             const char* kind = values.NextString(true, nullptr);
             if (!kind) continue;
-            DynArray<Flag*>& list = IsKey(kind, "SET") ? quest->setFlags : quest->required;
+            DynArray<Flag*>& list = IsKey(kind, kQuestKeys("SET")) ? quest->setFlags : quest->required;
             while (values.Next())
                 if (const char* flag = values.CurrentText()) list.Append(globalFlags.Find(flag, true));
         }

@@ -8,11 +8,13 @@
 #include "events/fields/damage_fields.h"
 #include "events/fields/electric_fields.h"
 #include "events/fields/field_effect_manager.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/math/random.h"
 #include "fx/core/effect.h"
 #include "fx/core/effect_list.h"
 #include "level/navigation_map.h"
+#include "magic/spells/item_magic_columns.h"
 #include "magic/spells/magic_sweep.h"
 #include "magic/spells/spell.h"
 #include "models/objects/dev_fx.h"
@@ -52,6 +54,12 @@ void StartFlashEffects(Actor* caster, FxAttachmentList& fxsFlash, float radius) 
     StartKindEffects(caster, fxsFlash, 0);
 }
 
+// The keys of the flash kinds (FLASH, ICEFLASH, DAM_FLASH) and of CALL, and the words they take.
+constexpr auto kFlashKeys = MakeKeyTable("flash magic", "*.spell", "layer", "effect", "FX", "MODEL", "damageRange",
+    "fxsFlash", "flashTime", "magicTime", "motionSpeed", "damage", "recoil", "fxsMagic", "life", "range", "fxsActor",
+    "fxsPoint");
+const KeyTableRegistration kFlashKeysRegistered(kFlashKeys);
+
 }  // namespace
 
 // --- FLASH ---
@@ -69,11 +77,11 @@ void FlashMagic::CopyFrom(const MagicEffect& other) {
 
 bool FlashMagic::ReadKey(ParconCursor& keyList) {
     const char* key = KeyOf(keyList);
-    if (ReadValue(keyList, key, "damageRange", damageRange)) {
+    if (ReadValue(keyList, key, kFlashKeys("damageRange"), damageRange)) {
         currentRange = damageRange.ValueAt(CastLevel(*this));
         return true;
     }
-    if (ReadFxList(keyList, key, "fxsFlash", fxsFlash)) return true;
+    if (ReadFxList(keyList, key, kFlashKeys("fxsFlash"), fxsFlash)) return true;
     return MagicEffect::ReadKey(keyList);
 }
 
@@ -97,7 +105,7 @@ bool FlashMagic::Execute(Actor* caster, GameObject* /*target*/, const Vec3* /*po
 }
 
 void FlashMagic::SetParameter(uint32_t tag, const LevelScaledValue* value) {
-    if (value && tag == ParameterTag("RANG")) damageRange = *value;
+    if (value && tag == ParameterTag(kItemMagicColumns("RANG"))) damageRange = *value;
 }
 
 // --- ICEFLASH ---
@@ -124,12 +132,16 @@ void IceFlashMagic::CopyFrom(const MagicEffect& other) {
 
 bool IceFlashMagic::ReadKey(ParconCursor& keyList) {
     const char* key = KeyOf(keyList);
-    if (ReadValue(keyList, key, "damageRange", damageRange) || ReadValue(keyList, key, "flashTime", flashTime) ||
-        ReadValue(keyList, key, "magicTime", magicTime) || ReadValue(keyList, key, "motionSpeed", motionSpeed) ||
-        ReadValue(keyList, key, "damage", damage) || ReadValue(keyList, key, "recoil", recoil) ||
-        ReadFxList(keyList, key, "fxsFlash", fxsFlash) || ReadFxList(keyList, key, "fxsMagic", fxsMagic))
+    if (ReadValue(keyList, key, kFlashKeys("damageRange"), damageRange) ||
+        ReadValue(keyList, key, kFlashKeys("flashTime"), flashTime) ||
+        ReadValue(keyList, key, kFlashKeys("magicTime"), magicTime) ||
+        ReadValue(keyList, key, kFlashKeys("motionSpeed"), motionSpeed) ||
+        ReadValue(keyList, key, kFlashKeys("damage"), damage) ||
+        ReadValue(keyList, key, kFlashKeys("recoil"), recoil) ||
+        ReadFxList(keyList, key, kFlashKeys("fxsFlash"), fxsFlash) ||
+        ReadFxList(keyList, key, kFlashKeys("fxsMagic"), fxsMagic))
         return true;
-    if (IsKey(key, "layer")) {
+    if (IsKey(key, kFlashKeys("layer"))) {
         layer = keyList.NextString(true, "");
         return true;
     }
@@ -167,11 +179,11 @@ void IceFlashMagic::SetFixedDamage(float /*first*/, float second) { damage = Lev
 
 void IceFlashMagic::SetParameter(uint32_t tag, const LevelScaledValue* value) {
     if (!value) return;
-    if (tag == ParameterTag("DAMA")) damage = *value;
-    else if (tag == ParameterTag("TIME")) magicTime = *value;
-    else if (tag == ParameterTag("RANG")) damageRange = *value;
-    else if (tag == ParameterTag("ATIM")) awayTime = *value;
-    else if (tag == ParameterTag("ADIS")) awayDistance = *value;
+    if (tag == ParameterTag(kItemMagicColumns("DAMA"))) damage = *value;
+    else if (tag == ParameterTag(kItemMagicColumns("TIME"))) magicTime = *value;
+    else if (tag == ParameterTag(kItemMagicColumns("RANG"))) damageRange = *value;
+    else if (tag == ParameterTag(kItemMagicColumns("ATIM"))) awayTime = *value;
+    else if (tag == ParameterTag(kItemMagicColumns("ADIS"))) awayDistance = *value;
 }
 
 float IceFlashMagic::GetParameter(int kind, int level) {
@@ -207,13 +219,15 @@ void DamFlashMagic::CopyFrom(const MagicEffect& other) {
 
 bool DamFlashMagic::ReadKey(ParconCursor& keyList) {
     const char* key = KeyOf(keyList);
-    if (IsKey(key, "effect")) {
+    if (IsKey(key, kFlashKeys("effect"))) {
         ReadEffect(keyList);
         return true;
     }
-    if (ReadFxList(keyList, key, "fxsMagic", fxsMagic) || ReadValue(keyList, key, "damageRange", damageRange) ||
-        ReadValue(keyList, key, "damage", damage) || ReadValue(keyList, key, "life", life) ||
-        ReadValue(keyList, key, "magicTime", magicTime) || ReadValue(keyList, key, "motionSpeed", motionSpeed))
+    if (ReadFxList(keyList, key, kFlashKeys("fxsMagic"), fxsMagic) ||
+        ReadValue(keyList, key, kFlashKeys("damageRange"), damageRange) ||
+        ReadValue(keyList, key, kFlashKeys("damage"), damage) || ReadValue(keyList, key, kFlashKeys("life"), life) ||
+        ReadValue(keyList, key, kFlashKeys("magicTime"), magicTime) ||
+        ReadValue(keyList, key, kFlashKeys("motionSpeed"), motionSpeed))
         return true;
     return MagicEffect::ReadKey(keyList);
 }
@@ -221,7 +235,7 @@ bool DamFlashMagic::ReadKey(ParconCursor& keyList) {
 void DamFlashMagic::ReadEffect(ParconCursor& keyList) {
     effect.reset();
     const char* kindWord = keyList.NextString(true, "");
-    if (IsKey(kindWord, "FX")) {
+    if (IsKey(kindWord, kFlashKeys("FX"))) {
         auto holder = std::make_unique<DevFx>();
         holder->LoadDefaultModel();
         // As every path of a definition: ".\name" lies beside the file, "LOCAL_PATH\name" in the language's.
@@ -232,7 +246,7 @@ void DamFlashMagic::ReadEffect(ParconCursor& keyList) {
         holder->startEffects = 0;
         holder->RefreshFlags();
         effect = std::move(holder);
-    } else if (IsKey(kindWord, "MODEL")) {
+    } else if (IsKey(kindWord, kFlashKeys("MODEL"))) {
         auto model = std::make_unique<PlacedModel>();
         std::string buffer;
         if (model->Load(keyList.NextPath(&buffer, true, ""), -1)) effect = std::move(model);
@@ -264,9 +278,9 @@ void DamFlashMagic::SetFixedDamage(float /*first*/, float second) { damage = Lev
 
 void DamFlashMagic::SetParameter(uint32_t tag, const LevelScaledValue* value) {
     if (!value) return;
-    if (tag == ParameterTag("DAMA")) damage = *value;
-    else if (tag == ParameterTag("TIME")) magicTime = *value;
-    else if (tag == ParameterTag("RANG")) damageRange = *value;
+    if (tag == ParameterTag(kItemMagicColumns("DAMA"))) damage = *value;
+    else if (tag == ParameterTag(kItemMagicColumns("TIME"))) magicTime = *value;
+    else if (tag == ParameterTag(kItemMagicColumns("RANG"))) damageRange = *value;
 }
 
 // --- CALL ---
@@ -290,11 +304,13 @@ bool CallMagic::ReadKeys(ParconCursor& list) {
 
 bool CallMagic::ReadKey(ParconCursor& keyList) {
     const char* key = KeyOf(keyList);
-    if (ReadValue(keyList, key, "range", range)) {
+    if (ReadValue(keyList, key, kFlashKeys("range"), range)) {
         currentRange = range.ValueAt(CastLevel(*this));
         return true;
     }
-    if (ReadFxList(keyList, key, "fxsActor", fxsActor) || ReadFxList(keyList, key, "fxsPoint", fxsPoint)) return true;
+    if (ReadFxList(keyList, key, kFlashKeys("fxsActor"), fxsActor) ||
+        ReadFxList(keyList, key, kFlashKeys("fxsPoint"), fxsPoint))
+        return true;
     return MagicEffect::ReadKey(keyList);
 }
 
@@ -339,7 +355,7 @@ void CallMagic::TuneEffects(int listIndex, Effect* target) {
 }
 
 void CallMagic::SetParameter(uint32_t tag, const LevelScaledValue* value) {
-    if (value && tag == ParameterTag("RANG")) range = *value;
+    if (value && tag == ParameterTag(kItemMagicColumns("RANG"))) range = *value;
 }
 
 float CallMagic::GetParameter(int kind, int level) { return kind == kParamRange ? range.ValueAt(level) : 0.0f; }

@@ -2,14 +2,21 @@
 
 #include "characters/actor/actor.h"
 #include "characters/companions/ground_missile.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/parcon.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/missiles/ground_missile_hit.h"
+#include "magic/spells/item_magic_columns.h"
 #include "magic/spells/magic_sweep.h"
 #include "magic/spells/spell.h"
 #include "world/location/location.h"
 
 namespace {
+
+// The keys of GROUND_MISSILE magic.
+constexpr auto kGroundMissileMagicKeys = MakeKeyTable("ground missile magic", "*.spell", "layer", "missile",
+    "motion", "fxs", "away", "damage", "damageRange", "recoil", "life", "time", "speed");
+const KeyTableRegistration kGroundMissileMagicKeysRegistered(kGroundMissileMagicKeys);
 
 // The kind's attachment lists carry the code-only state bit with REMOVE_ON_DIE.
 constexpr uint8_t kGroundMissileFxState = 0x05;
@@ -26,7 +33,7 @@ void ReadGroundSubValues(ParconCursor& keyList, std::initializer_list<GroundSubV
         if (!sub || sub->Count() == 0) continue;
         ParconCursor subList(sub);
         const char* name = sub->Name();
-        if (layerName && IsKey(name, "layer")) {
+        if (layerName && IsKey(name, kGroundMissileMagicKeys("layer"))) {
             if (const char* word = subList.NextString(true, nullptr)) *layerName = word;
             continue;
         }
@@ -96,29 +103,32 @@ bool GroundMissileMagic::ReadKey(ParconCursor& keyList) {
         const char* name;
         LevelScaledValue* value;
         uint16_t flag;
-    } plain[] = {{"damage", &damage, kGroundDamage},
-                 {"damageRange", &damageRange, kGroundDamageRange},
-                 {"recoil", &recoil, kGroundRecoil},
-                 {"life", &life, kGroundLife}};
+    } plain[] = {{kGroundMissileMagicKeys("damage"), &damage, kGroundDamage},
+                 {kGroundMissileMagicKeys("damageRange"), &damageRange, kGroundDamageRange},
+                 {kGroundMissileMagicKeys("recoil"), &recoil, kGroundRecoil},
+                 {kGroundMissileMagicKeys("life"), &life, kGroundLife}};
     for (const auto& entry : plain) {
         if (!IsKey(key, entry.name)) continue;
         entry.value->Load(keyList);
         paramFlags |= entry.flag;
         return true;
     }
-    if (IsKey(key, "missile")) {
+    if (IsKey(key, kGroundMissileMagicKeys("missile"))) {
         ReadMissile(keyList);
-    } else if (IsKey(key, "layer")) {
+    } else if (IsKey(key, kGroundMissileMagicKeys("layer"))) {
         paramFlags |= kGroundLayer;
-        ReadGroundSubValues(keyList, {{"time", &layerTime}}, &layerName);
-    } else if (IsKey(key, "motion")) {
+        ReadGroundSubValues(keyList, {{kGroundMissileMagicKeys("time"), &layerTime}}, &layerName);
+    } else if (IsKey(key, kGroundMissileMagicKeys("motion"))) {
         paramFlags |= kGroundMotion;
-        ReadGroundSubValues(keyList, {{"speed", &motionSpeed}, {"motion", &motionValue}, {"time", &motionTime}},
+        ReadGroundSubValues(keyList,
+                            {{kGroundMissileMagicKeys("speed"), &motionSpeed},
+                             {kGroundMissileMagicKeys("motion"), &motionValue},
+                             {kGroundMissileMagicKeys("time"), &motionTime}},
                             nullptr);
-    } else if (IsKey(key, "fxs")) {
+    } else if (IsKey(key, kGroundMissileMagicKeys("fxs"))) {
         paramFlags |= kGroundEffects;
         FxAttachment::ParseList(keyList, effects, nullptr, kGroundMissileFxState);
-    } else if (IsKey(key, "away")) {
+    } else if (IsKey(key, kGroundMissileMagicKeys("away"))) {
         if (keyList.IsNextString()) paramFlags |= kGroundAway;
     } else {
         return MagicEffect::ReadKey(keyList);
@@ -182,19 +192,19 @@ bool GroundMissileMagic::ExecuteOnPath(Actor* caster, std::unique_ptr<SpellPath>
 
 void GroundMissileMagic::SetParameter(uint32_t tag, const LevelScaledValue* value) {
     if (!value) return;
-    if (tag == ParameterTag("DAMA")) {
+    if (tag == ParameterTag(kItemMagicColumns("DAMA"))) {
         damage = *value;
         paramFlags |= kGroundDamage;
-    } else if (tag == ParameterTag("LIFE")) {
+    } else if (tag == ParameterTag(kItemMagicColumns("LIFE"))) {
         life = *value;
         paramFlags |= kGroundLife;
-    } else if (tag == ParameterTag("ATIM")) {
+    } else if (tag == ParameterTag(kItemMagicColumns("ATIM"))) {
         awayTime = *value;
         paramFlags |= kGroundAway;
-    } else if (tag == ParameterTag("ARAN")) {
+    } else if (tag == ParameterTag(kItemMagicColumns("ARAN"))) {
         awayRange = *value;
         paramFlags |= kGroundAway;
-    } else if (tag == ParameterTag("ADIS")) {
+    } else if (tag == ParameterTag(kItemMagicColumns("ADIS"))) {
         awayDistance = *value;
         paramFlags |= kGroundAway;
     }

@@ -1,6 +1,7 @@
 #include "magic/kinds/healing_magic.h"
 
 #include "characters/actor/actor.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/parcon.h"
 #include "magic/spells/magic_sweep.h"
 #include "magic/spells/spell.h"
@@ -9,6 +10,10 @@ namespace {
 
 // Less missing than this counts as full health.
 constexpr float kHealingLeastWound = 0.01f;
+
+// The keys of HEALING magic.
+constexpr auto kHealingKeys = MakeKeyTable("healing magic", "*.spell", "helper");
+const KeyTableRegistration kHealingKeysRegistered(kHealingKeys);
 
 }  // namespace
 
@@ -24,7 +29,7 @@ void HealingMagic::CopyFrom(const MagicEffect& other) {
 }
 
 bool HealingMagic::ReadKey(ParconCursor& keyList) {
-    if (IsKey(keyList.list ? keyList.list->Name() : nullptr, "helper")) {
+    if (IsKey(keyList.list ? keyList.list->Name() : nullptr, kHealingKeys("helper"))) {
         helper = keyList.NextInt(true, 0);
         return true;
     }

@@ -6,8 +6,10 @@
 
 #include "characters/actor/actor.h"
 #include "characters/ai/level_scaling.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/formats/parcon.h"
+#include "magic/spells/item_magic_columns.h"
 #include "magic/spells/magic_hit_record.h"
 #include "magic/spells/magic_sweep.h"
 #include "magic/spells/spell.h"
@@ -21,6 +23,11 @@ constexpr uint8_t kShieldAnswerFxState = 0x05;
 constexpr const char* kShieldFxName = "MANA_SHIELD";
 
 void DeleteShieldRecord(void* record) { delete static_cast<MagicHitRecord*>(record); }
+
+// The keys of MANA_SHIELD magic.
+constexpr auto kManaShieldKeys = MakeKeyTable("mana shield magic", "*.spell", "consumption", "fxManaShield",
+    "damage", "layer", "motion", "fxs", "away", "time", "speed");
+const KeyTableRegistration kManaShieldKeysRegistered(kManaShieldKeys);
 
 }  // namespace
 
@@ -51,24 +58,24 @@ void ManaShieldMagic::CopyFrom(const MagicEffect& other) {
 
 bool ManaShieldMagic::ReadKey(ParconCursor& keyList) {
     const char* key = keyList.list ? keyList.list->Name() : nullptr;
-    if (IsKey(key, "consumption")) {
+    if (IsKey(key, kManaShieldKeys("consumption"))) {
         consumption.Load(keyList);
         WarnOfNegativeConsumption(*keyList.list);
-    } else if (IsKey(key, "fxManaShield")) {
+    } else if (IsKey(key, kManaShieldKeys("fxManaShield"))) {
         FxAttachment::ParseList(keyList, fxManaShield, nullptr, kShieldFxState);
-    } else if (IsKey(key, "damage")) {
+    } else if (IsKey(key, kManaShieldKeys("damage"))) {
         damage.Load(keyList);
         parts |= kPartDamage;
-    } else if (IsKey(key, "layer")) {
+    } else if (IsKey(key, kManaShieldKeys("layer"))) {
         ReadLayer(keyList);
         parts |= kPartLayer;
-    } else if (IsKey(key, "motion")) {
+    } else if (IsKey(key, kManaShieldKeys("motion"))) {
         ReadMotion(keyList);
         parts |= kPartMotion;
-    } else if (IsKey(key, "fxs")) {
+    } else if (IsKey(key, kManaShieldKeys("fxs"))) {
         FxAttachment::ParseList(keyList, fxs, nullptr, kShieldAnswerFxState);
         parts |= kPartEffects;
-    } else if (IsKey(key, "away")) {
+    } else if (IsKey(key, kManaShieldKeys("away"))) {
         if (keyList.IsNextString() || keyList.IsNextList()) parts |= kPartAway;
     } else {
         return MagicEffect::ReadKey(keyList);
@@ -92,8 +99,8 @@ void ManaShieldMagic::ReadLayer(ParconCursor& keyList) {
         ParconList* child = keyList.CurrentList();
         if (!child) continue;
         ParconCursor childList(child);
-        if (IsKey(child->Name(), "layer")) layer = childList.NextString(true, "");
-        else if (IsKey(child->Name(), "time")) layerTime.Load(childList);
+        if (IsKey(child->Name(), kManaShieldKeys("layer"))) layer = childList.NextString(true, "");
+        else if (IsKey(child->Name(), kManaShieldKeys("time"))) layerTime.Load(childList);
     }
 }
 
@@ -102,9 +109,9 @@ void ManaShieldMagic::ReadMotion(ParconCursor& keyList) {
         ParconList* child = keyList.CurrentList();
         if (!child) continue;
         ParconCursor childList(child);
-        if (IsKey(child->Name(), "speed")) motionSpeed.Load(childList);
-        else if (IsKey(child->Name(), "motion")) motionValue.Load(childList);
-        else if (IsKey(child->Name(), "time")) motionTime.Load(childList);
+        if (IsKey(child->Name(), kManaShieldKeys("speed"))) motionSpeed.Load(childList);
+        else if (IsKey(child->Name(), kManaShieldKeys("motion"))) motionValue.Load(childList);
+        else if (IsKey(child->Name(), kManaShieldKeys("time"))) motionTime.Load(childList);
     }
 }
 
@@ -141,20 +148,20 @@ uint8_t ManaShieldMagic::Cast(Actor* caster, GameObject* /*target*/, const Vec3*
 
 void ManaShieldMagic::SetParameter(uint32_t tag, const LevelScaledValue* value) {
     if (!value) return;
-    if (tag == ParameterTag("DAMA")) {
+    if (tag == ParameterTag(kItemMagicColumns("DAMA"))) {
         damage = *value;
-    } else if (tag == ParameterTag("TIME")) {
+    } else if (tag == ParameterTag(kItemMagicColumns("TIME"))) {
         motionTime = *value;
         layerTime = *value;
-    } else if (tag == ParameterTag("CONS")) {
+    } else if (tag == ParameterTag(kItemMagicColumns("CONS"))) {
         consumption = *value;
-    } else if (tag == ParameterTag("ATIM")) {
+    } else if (tag == ParameterTag(kItemMagicColumns("ATIM"))) {
         awayTime = *value;
         parts |= kPartAway;
-    } else if (tag == ParameterTag("ARAN")) {
+    } else if (tag == ParameterTag(kItemMagicColumns("ARAN"))) {
         awayRange = *value;
         parts |= kPartAway;
-    } else if (tag == ParameterTag("ADIS")) {
+    } else if (tag == ParameterTag(kItemMagicColumns("ADIS"))) {
         awayDistance = *value;
         parts |= kPartAway;
     }

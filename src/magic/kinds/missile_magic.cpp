@@ -6,6 +6,7 @@
 
 #include "characters/actor/actor.h"
 #include "characters/ai/ai_controller.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/math/float_to_int.h"
@@ -14,6 +15,7 @@
 #include "fx/core/effect.h"
 #include "items/weapon.h"
 #include "level/dynamic_object_manager.h"
+#include "magic/spells/item_magic_columns.h"
 #include "magic/spells/magic_hit_record.h"
 #include "magic/spells/magic_sweep.h"
 #include "magic/missiles/missile.h"
@@ -64,6 +66,12 @@ std::vector<WeakRef<Actor>> MissileHitEnemies(Location* location, const Vec3& ce
         if (Actor* actor = AsActor(found[i])) out.push_back(actor);
     return out;
 }
+
+// The keys of MISSILE magic.
+constexpr auto kMissileMagicKeys = MakeKeyTable("missile magic", "*.spell", "missile", "range", "quantity", "scale",
+    "bulletsCount", "shotAround", "damage", "damageRange", "life", "recoil", "fxs", "layer", "time", "motion",
+    "speed", "poison", "MissGen", "bonusFxScale");
+const KeyTableRegistration kMissileMagicKeysRegistered(kMissileMagicKeys);
 
 }  // namespace
 
@@ -136,74 +144,75 @@ void MissileMagic::ReadGenerator(ParconCursor& keyList) {
         if (!child) continue;
         ParconCursor sub(child);
         const char* name = child->Name();
-        if (IsKey(name, "missile")) {
+        if (IsKey(name, kMissileMagicKeys("missile"))) {
             ReadPrototype(sub, generatorPrototype);
             continue;
         }
         // Without a "missile" of its own the block reuses the aimed missile.
         if (!generatorPrototype && missilePrototype) generatorPrototype.reset(AsMissile(missilePrototype->Clone()));
-        if (IsKey(name, "range")) generatorRange.Load(sub);
-        else if (IsKey(name, "quantity")) generatorQuantity.Load(sub);
-        else if (IsKey(name, "scale")) generatorScale.Load(sub);
+        if (IsKey(name, kMissileMagicKeys("range"))) generatorRange.Load(sub);
+        else if (IsKey(name, kMissileMagicKeys("quantity"))) generatorQuantity.Load(sub);
+        else if (IsKey(name, kMissileMagicKeys("scale"))) generatorScale.Load(sub);
     }
     paramFlags |= kMissileGenerator;
 }
 
 bool MissileMagic::ReadKey(ParconCursor& keyList) {
     const char* key = keyList.list ? keyList.list->Name() : nullptr;
-    if (IsKey(key, "missile")) {
+    if (IsKey(key, kMissileMagicKeys("missile"))) {
         ReadPrototype(keyList, missilePrototype);
-    } else if (IsKey(key, "bulletsCount")) {
+    } else if (IsKey(key, kMissileMagicKeys("bulletsCount"))) {
         bulletsCount.Load(keyList);
-    } else if (IsKey(key, "shotAround")) {
+    } else if (IsKey(key, kMissileMagicKeys("shotAround"))) {
         shotAround.Load(keyList);
-    } else if (IsKey(key, "damage")) {
+    } else if (IsKey(key, kMissileMagicKeys("damage"))) {
         damage.Load(keyList);
         paramFlags |= kMissileDamage;
-    } else if (IsKey(key, "damageRange")) {
+    } else if (IsKey(key, kMissileMagicKeys("damageRange"))) {
         damageRange.Load(keyList);
         paramFlags |= kMissileDamageRange;
-    } else if (IsKey(key, "life")) {
+    } else if (IsKey(key, kMissileMagicKeys("life"))) {
         life.Load(keyList);
         paramFlags |= kMissileLife;
-    } else if (IsKey(key, "recoil")) {
+    } else if (IsKey(key, kMissileMagicKeys("recoil"))) {
         recoil.Load(keyList);
         paramFlags |= kMissileRecoil;
-    } else if (IsKey(key, "fxs")) {
+    } else if (IsKey(key, kMissileMagicKeys("fxs"))) {
         FxAttachment::ParseList(keyList, effects, nullptr, 0x05);
         paramFlags |= kMissileEffects;
-    } else if (IsKey(key, "layer")) {
+    } else if (IsKey(key, kMissileMagicKeys("layer"))) {
         while (keyList.Next()) {
             ParconList* child = keyList.CurrentList();
             if (!child) continue;
             ParconCursor sub(child);
-            if (IsKey(child->Name(), "layer")) layerName = sub.NextString(true, "");
-            else if (IsKey(child->Name(), "time")) layerTime.Load(sub);
+            if (IsKey(child->Name(), kMissileMagicKeys("layer"))) layerName = sub.NextString(true, "");
+            else if (IsKey(child->Name(), kMissileMagicKeys("time"))) layerTime.Load(sub);
         }
         paramFlags |= kMissileLayer;
-    } else if (IsKey(key, "motion")) {
+    } else if (IsKey(key, kMissileMagicKeys("motion"))) {
         while (keyList.Next()) {
             ParconList* child = keyList.CurrentList();
             if (!child) continue;
             ParconCursor sub(child);
-            if (IsKey(child->Name(), "speed")) motionSpeed.Load(sub);
-            else if (IsKey(child->Name(), "motion")) motionValue.Load(sub);
-            else if (IsKey(child->Name(), "time")) time.Load(sub);
+            if (IsKey(child->Name(), kMissileMagicKeys("speed"))) motionSpeed.Load(sub);
+            else if (IsKey(child->Name(), kMissileMagicKeys("motion"))) motionValue.Load(sub);
+            else if (IsKey(child->Name(), kMissileMagicKeys("time"))) time.Load(sub);
         }
         paramFlags |= kMissileMotion;
-    } else if (IsKey(key, "poison")) {
+    } else if (IsKey(key, kMissileMagicKeys("poison"))) {
         while (keyList.Next()) {
             ParconList* child = keyList.CurrentList();
             if (!child) continue;
             ParconCursor sub(child);
-            if (IsKey(child->Name(), "damage")) poisonDamage.Load(sub);
-            else if (IsKey(child->Name(), "time")) poisonTime.Load(sub);
-            else if (IsKey(child->Name(), "fxs")) FxAttachment::ParseList(sub, effects, nullptr, 0x01);
+            if (IsKey(child->Name(), kMissileMagicKeys("damage"))) poisonDamage.Load(sub);
+            else if (IsKey(child->Name(), kMissileMagicKeys("time"))) poisonTime.Load(sub);
+            else if (IsKey(child->Name(), kMissileMagicKeys("fxs")))
+                FxAttachment::ParseList(sub, effects, nullptr, 0x01);
         }
         paramFlags |= kMissilePoison;
-    } else if (IsKey(key, "MissGen")) {
+    } else if (IsKey(key, kMissileMagicKeys("MissGen"))) {
         ReadGenerator(keyList);
-    } else if (IsKey(key, "bonusFxScale")) {
+    } else if (IsKey(key, kMissileMagicKeys("bonusFxScale"))) {
         bonusFxScale[0] = keyList.NextFloat(true, 0.0f);
         bonusFxScale[1] = keyList.NextFloat(true, 0.0f);
     } else {
@@ -389,22 +398,22 @@ void MissileMagic::SetFixedDamage(float /*first*/, float second) { damage = Leve
 
 void MissileMagic::SetParameter(uint32_t tag, const LevelScaledValue* value) {
     if (!value) return;
-    if (tag == ParameterTag("DAMA")) {
+    if (tag == ParameterTag(kItemMagicColumns("DAMA"))) {
         damage = *value;
         paramFlags |= kMissileDamage;
-    } else if (tag == ParameterTag("TIME")) {
+    } else if (tag == ParameterTag(kItemMagicColumns("TIME"))) {
         time = *value;
         paramFlags |= kMissileMotion;
-    } else if (tag == ParameterTag("RANG")) {
+    } else if (tag == ParameterTag(kItemMagicColumns("RANG"))) {
         damageRange = *value;
         paramFlags |= kMissileDamageRange;
-    } else if (tag == ParameterTag("ATIM")) {
+    } else if (tag == ParameterTag(kItemMagicColumns("ATIM"))) {
         awayTime = *value;
         paramFlags |= kMissileAway;
-    } else if (tag == ParameterTag("ARAN")) {
+    } else if (tag == ParameterTag(kItemMagicColumns("ARAN"))) {
         awayRange = *value;
         paramFlags |= kMissileAway;
-    } else if (tag == ParameterTag("ADIS")) {
+    } else if (tag == ParameterTag(kItemMagicColumns("ADIS"))) {
         awayDistance = *value;
         paramFlags |= kMissileAway;
     }

@@ -4,7 +4,9 @@
 
 #include "characters/actor/actor.h"
 #include "characters/ai/ai_controller.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/parcon.h"
+#include "magic/spells/item_magic_columns.h"
 #include "magic/spells/magic_sweep.h"
 #include "magic/spells/spell.h"
 
@@ -38,6 +40,11 @@ bool TargetIsImmune(DynamicObject* target, uint8_t actionFlags) {
     return victim && victim->HasImmunity(actionFlags);
 }
 
+// The keys of STONE, POSSESSION and RESURRECT_OTHER magic.
+constexpr auto kSingleTargetKeys = MakeKeyTable("single target magic", "*.spell", "layer", "life", "fxPossession",
+    "resProb", "resRange");
+const KeyTableRegistration kSingleTargetKeysRegistered(kSingleTargetKeys);
+
 }  // namespace
 
 // --- STONE ---
@@ -59,11 +66,11 @@ bool StoneMagic::ReadKeys(ParconCursor& list) {
 
 bool StoneMagic::ReadKey(ParconCursor& keyList) {
     const char* key = TargetKindKey(keyList);
-    if (IsKey(key, "layer")) {
+    if (IsKey(key, kSingleTargetKeys("layer"))) {
         layer = keyList.NextString(true, "");
         return true;
     }
-    if (IsKey(key, "life")) {
+    if (IsKey(key, kSingleTargetKeys("life"))) {
         life.Load(keyList);
         return true;
     }
@@ -91,7 +98,7 @@ bool StoneMagic::Execute(Actor* caster, GameObject* target, const Vec3* /*point*
 }
 
 void StoneMagic::SetParameter(uint32_t tag, const LevelScaledValue* value) {
-    if (value && tag == ParameterTag("LIFE")) life = *value;
+    if (value && tag == ParameterTag(kItemMagicColumns("LIFE"))) life = *value;
 }
 
 float StoneMagic::GetParameter(int kind, int level) { return kind == kParamTime ? life.ValueAt(level) : 0.0f; }
@@ -116,16 +123,16 @@ bool PossessionMagic::ReadKeys(ParconCursor& list) {
 
 bool PossessionMagic::ReadKey(ParconCursor& keyList) {
     const char* key = TargetKindKey(keyList);
-    if (IsKey(key, "life")) {
+    if (IsKey(key, kSingleTargetKeys("life"))) {
         life.Load(keyList);
         return true;
     }
-    if (IsKey(key, "fxPossession")) {
+    if (IsKey(key, kSingleTargetKeys("fxPossession"))) {
         // Removed when the possessed dies.
         FxAttachment::ParseList(keyList, fxPossession, nullptr, 0x01);
         return true;
     }
-    if (IsKey(key, "layer")) {
+    if (IsKey(key, kSingleTargetKeys("layer"))) {
         layer = keyList.NextString(true, "");
         return true;
     }
@@ -162,7 +169,7 @@ bool PossessionMagic::Execute(Actor* caster, GameObject* target, const Vec3* /*p
 }
 
 void PossessionMagic::SetParameter(uint32_t tag, const LevelScaledValue* value) {
-    if (value && tag == ParameterTag("LIFE")) life = *value;
+    if (value && tag == ParameterTag(kItemMagicColumns("LIFE"))) life = *value;
 }
 
 float PossessionMagic::GetParameter(int kind, int level) { return kind == kParamTime ? life.ValueAt(level) : 0.0f; }
@@ -181,11 +188,11 @@ void ResurrectOtherMagic::CopyFrom(const MagicEffect& other) {
 
 bool ResurrectOtherMagic::ReadKey(ParconCursor& keyList) {
     const char* key = TargetKindKey(keyList);
-    if (IsKey(key, "resProb")) {
+    if (IsKey(key, kSingleTargetKeys("resProb"))) {
         resProb = keyList.NextFloat(true, resProb);
         return true;
     }
-    if (IsKey(key, "resRange")) {
+    if (IsKey(key, kSingleTargetKeys("resRange"))) {
         for (float& value : resRange) value = keyList.NextFloat(true, value);
         return true;
     }

@@ -23,6 +23,8 @@ Demon* CloneSummoned(const Demon& demon) {
     return clone;
 }
 
+const KeyTableRegistration kSummonKeysRegistered(kSummonKeys);
+
 }  // namespace
 
 SummonMagic::~SummonMagic() { DropDemon(); }

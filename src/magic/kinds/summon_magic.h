@@ -13,7 +13,11 @@
 //   DEMON  (demon PATH)
 //   DUMMY  (dummy PATH)
 
+#include "foundation/formats/key_table.h"
 #include "magic/spells/magic_effect.h"
+
+// The key a summoning names its creature by: DEMON magic's and DUMMY magic's.
+inline constexpr auto kSummonKeys = MakeKeyTable("summoning magic", "*.spell", "demon", "dummy");
 
 class Demon;
 
@@ -46,7 +50,7 @@ private:
 
 class DemonMagic : public SummonMagic {
 public:
-    DemonMagic() : SummonMagic("demon") {}
+    DemonMagic() : SummonMagic(kSummonKeys("demon")) {}
     std::unique_ptr<MagicEffect> Clone() const override;
     // Turns the caster toward the point.
     uint8_t Cast(Actor* caster, GameObject* target, const Vec3* point) override;
@@ -58,7 +62,7 @@ public:
     // Every appearance after the first lasts this long, whatever the definition said.
     static constexpr float kDummyLifeTime = 5.0f;
 
-    DummyMagic() : SummonMagic("dummy") {}
+    DummyMagic() : SummonMagic(kSummonKeys("dummy")) {}
     std::unique_ptr<MagicEffect> Clone() const override;
     uint8_t Cast(Actor* caster, GameObject* target, const Vec3* point) override;
     bool Execute(Actor* caster, GameObject* target, const Vec3* point) override;

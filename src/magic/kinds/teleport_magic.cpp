@@ -3,10 +3,21 @@
 #include "characters/actor/actor.h"
 #include "characters/companions/hologram.h"
 #include "characters/ai/level_scaling.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/parcon.h"
 #include "level/navigation_map.h"
+#include "magic/spells/item_magic_columns.h"
 #include "magic/spells/magic_sweep.h"
 #include "magic/spells/spell.h"
+
+namespace {
+
+// The keys of HOLOGRAM magic.
+constexpr auto kHologramKeys = MakeKeyTable("hologram magic", "*.spell", "life", "damageFactor", "consumption",
+    "layer");
+const KeyTableRegistration kHologramKeysRegistered(kHologramKeys);
+
+}  // namespace
 
 // --- TELEPORT ---
 
@@ -68,15 +79,15 @@ bool HologramMagic::ReadKeys(ParconCursor& list) {
 
 bool HologramMagic::ReadKey(ParconCursor& keyList) {
     const char* key = keyList.list ? keyList.list->Name() : nullptr;
-    LevelScaledValue* value = IsKey(key, "life")           ? &life
-                              : IsKey(key, "damageFactor") ? &damageFactor
-                              : IsKey(key, "consumption")  ? &consumption
+    LevelScaledValue* value = IsKey(key, kHologramKeys("life"))           ? &life
+                              : IsKey(key, kHologramKeys("damageFactor")) ? &damageFactor
+                              : IsKey(key, kHologramKeys("consumption"))  ? &consumption
                                                            : nullptr;
     if (value) {
         value->Load(keyList);
         return true;
     }
-    if (IsKey(key, "layer")) {
+    if (IsKey(key, kHologramKeys("layer"))) {
         layerName = keyList.NextString(true, "");
         return true;
     }
@@ -108,9 +119,9 @@ bool HologramMagic::Execute(Actor* caster, GameObject* /*target*/, const Vec3* p
 
 void HologramMagic::SetParameter(uint32_t tag, const LevelScaledValue* value) {
     if (!value) return;
-    if (tag == ParameterTag("DAMA")) damageFactor = *value;
-    else if (tag == ParameterTag("LIFE")) life = *value;
-    else if (tag == ParameterTag("CONS")) consumption = *value;
+    if (tag == ParameterTag(kItemMagicColumns("DAMA"))) damageFactor = *value;
+    else if (tag == ParameterTag(kItemMagicColumns("LIFE"))) life = *value;
+    else if (tag == ParameterTag(kItemMagicColumns("CONS"))) consumption = *value;
 }
 
 float HologramMagic::GetParameter(int kind, int level) {

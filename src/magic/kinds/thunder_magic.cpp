@@ -2,9 +2,11 @@
 
 #include "characters/actor/actor.h"
 #include "characters/objects/destructible_object.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/parcon.h"
 #include "items/weapon.h"
 #include "fx/core/effect_list.h"
+#include "magic/spells/item_magic_columns.h"
 #include "magic/spells/magic_sweep.h"
 #include "magic/spells/spell.h"
 #include "world/location/location.h"
@@ -13,6 +15,11 @@ namespace {
 
 // How long the layer shows on a struck enemy.
 constexpr float kLayerSeconds = 0.6f;
+
+// The keys of THUNDER magic.
+constexpr auto kThunderKeys = MakeKeyTable("thunder magic", "*.spell", "layer", "damage", "damageRange",
+    "killAround", "fxs");
+const KeyTableRegistration kThunderKeysRegistered(kThunderKeys);
 
 }  // namespace
 
@@ -45,23 +52,23 @@ bool ThunderMagic::ReadKeys(ParconCursor& list) {
 
 bool ThunderMagic::ReadKey(ParconCursor& keyList) {
     const char* key = keyList.list ? keyList.list->Name() : nullptr;
-    if (IsKey(key, "layer")) {
+    if (IsKey(key, kThunderKeys("layer"))) {
         layer = keyList.NextString(true, "");
         return true;
     }
-    if (IsKey(key, "damage")) {
+    if (IsKey(key, kThunderKeys("damage"))) {
         damage.Load(keyList);
         return true;
     }
-    if (IsKey(key, "damageRange")) {
+    if (IsKey(key, kThunderKeys("damageRange"))) {
         damageRange.Load(keyList);
         return true;
     }
-    if (IsKey(key, "killAround")) {
+    if (IsKey(key, kThunderKeys("killAround"))) {
         killAround = keyList.NextInt(true, 0) != 0 ? 1 : 0;
         return true;
     }
-    if (IsKey(key, "fxs")) {
+    if (IsKey(key, kThunderKeys("fxs"))) {
         FxAttachment::ParseList(keyList, fxs, nullptr, 0x05);
         return true;
     }
@@ -165,10 +172,10 @@ bool ThunderMagic::Execute(Actor* caster, GameObject* target, const Vec3* point)
 
 void ThunderMagic::SetParameter(uint32_t tag, const LevelScaledValue* value) {
     if (!value) return;
-    if (tag == ParameterTag("DAMA")) damage = *value;
-    else if (tag == ParameterTag("RANG")) damageRange = *value;
-    else if (tag == ParameterTag("ATIM")) awayTime = *value;
-    else if (tag == ParameterTag("ADIS")) awayDistance = *value;
+    if (tag == ParameterTag(kItemMagicColumns("DAMA"))) damage = *value;
+    else if (tag == ParameterTag(kItemMagicColumns("RANG"))) damageRange = *value;
+    else if (tag == ParameterTag(kItemMagicColumns("ATIM"))) awayTime = *value;
+    else if (tag == ParameterTag(kItemMagicColumns("ADIS"))) awayDistance = *value;
 }
 
 float ThunderMagic::GetParameter(int kind, int level) {

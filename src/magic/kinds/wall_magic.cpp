@@ -6,10 +6,12 @@
 #include "events/fields/damage_fields.h"
 #include "events/fields/field_effect_manager.h"
 #include "events/fields/wall_emitters.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/formats/parcon.h"
 #include "fx/core/effect.h"
 #include "level/dynamic_object_manager.h"
+#include "magic/spells/item_magic_columns.h"
 #include "magic/spells/magic_sweep.h"
 #include "magic/missiles/missile.h"
 #include "magic/spells/spell.h"
@@ -41,6 +43,12 @@ Missile* WallCloneMissile(const Missile* missile) {
     if (!clone) delete copy;
     return clone;
 }
+
+// The keys of WALL magic, and the words they take.
+constexpr auto kWallKeys = MakeKeyTable("wall magic", "*.spell", "missileGenerator", "thick", "dist", "effect",
+    "fxs", "shotfxs", "layer", "sound", "shotGenerator", "FX", "MODEL", "width", "hp", "belief", "damage",
+    "damageRange", "life", "time", "updateTime", "motion");
+const KeyTableRegistration kWallKeysRegistered(kWallKeys);
 
 }  // namespace
 
@@ -103,7 +111,7 @@ void WallMagic::WarnOfMissingPeriod(ParconCursor cursor) const {
     int32_t line = cursor.list ? cursor.list->line : 0;
     while (cursor.Next()) {
         ParconList* key = cursor.CurrentList();
-        if (key && IsKey(key->Name(), "missileGenerator")) {
+        if (key && IsKey(key->Name(), kWallKeys("missileGenerator"))) {
             if (key->sourceFile) file = key->sourceFile;
             line = key->line;
             break;
@@ -121,38 +129,44 @@ bool WallMagic::ReadKey(ParconCursor& keyList) {
     const struct {
         const char* word;
         LevelScaledValue* value;
-    } kValues[] = {{"width", &width},   {"hp", &hitPoints},        {"belief", &belief},
-                   {"damage", &damage}, {"damageRange", &damageRange}, {"life", &life},
-                   {"time", &time},     {"updateTime", &updateTime},   {"motion", &motion}};
+    } kValues[] = {{kWallKeys("width"), &width},
+                   {kWallKeys("hp"), &hitPoints},
+                   {kWallKeys("belief"), &belief},
+                   {kWallKeys("damage"), &damage},
+                   {kWallKeys("damageRange"), &damageRange},
+                   {kWallKeys("life"), &life},
+                   {kWallKeys("time"), &time},
+                   {kWallKeys("updateTime"), &updateTime},
+                   {kWallKeys("motion"), &motion}};
     for (const auto& row : kValues) {
         if (!IsKey(key, row.word)) continue;
         row.value->Load(keyList);
         return true;
     }
-    if (IsKey(key, "thick")) {
+    if (IsKey(key, kWallKeys("thick"))) {
         thickness.Load(keyList);
         thicknessValue = thickness.ValueAt(CastLevel(*this));
-    } else if (IsKey(key, "dist")) {
+    } else if (IsKey(key, kWallKeys("dist"))) {
         spacing = keyList.NextFloat(true, 0.0f);
-    } else if (IsKey(key, "effect")) {
+    } else if (IsKey(key, kWallKeys("effect"))) {
         ReadEffect(keyList);
-    } else if (IsKey(key, "fxs")) {
+    } else if (IsKey(key, kWallKeys("fxs"))) {
         FxAttachment::ParseList(keyList, fxs, nullptr, kWallFxState);
-    } else if (IsKey(key, "shotfxs")) {
+    } else if (IsKey(key, kWallKeys("shotfxs"))) {
         FxAttachment::ParseList(keyList, shotFxs, nullptr, kWallShotFxState);
-    } else if (IsKey(key, "layer")) {
+    } else if (IsKey(key, kWallKeys("layer"))) {
         layer = keyList.NextString(true, "");
-    } else if (IsKey(key, "sound")) {
+    } else if (IsKey(key, kWallKeys("sound"))) {
         sound = keyList.NextString(true, "");
-    } else if (IsKey(key, "shotGenerator")) {
+    } else if (IsKey(key, kWallKeys("shotGenerator"))) {
         shotGenerator = 1;
         while (keyList.Next()) {
             ParconList* child = keyList.CurrentList();
-            if (!child || !IsKey(child->Name(), "shotfxs")) continue;
+            if (!child || !IsKey(child->Name(), kWallKeys("shotfxs"))) continue;
             ParconCursor childList(child);
             FxAttachment::ParseList(childList, shotFxs, nullptr, kWallShotFxState);
         }
-    } else if (IsKey(key, "missileGenerator")) {
+    } else if (IsKey(key, kWallKeys("missileGenerator"))) {
         missileGenerator = 1;
         ReadMissile(keyList);
     } else {
@@ -164,7 +178,7 @@ bool WallMagic::ReadKey(ParconCursor& keyList) {
 void WallMagic::ReadEffect(ParconCursor& keyList) {
     effect.reset();
     const char* kindWord = keyList.NextString(true, "");
-    if (IsKey(kindWord, "FX")) {
+    if (IsKey(kindWord, kWallKeys("FX"))) {
         auto holder = std::make_unique<DevFx>();
         holder->LoadDefaultModel();
         std::string buffer;
@@ -176,7 +190,7 @@ void WallMagic::ReadEffect(ParconCursor& keyList) {
         holder->startEffects = 0;
         holder->RefreshFlags();
         effect = std::move(holder);
-    } else if (IsKey(kindWord, "MODEL")) {
+    } else if (IsKey(kindWord, kWallKeys("MODEL"))) {
         auto model = std::make_unique<PlacedModel>();
         std::string buffer;
         const char* path = keyList.NextPath(&buffer, true, "");
@@ -279,11 +293,13 @@ void WallMagic::TuneEffects(int /*listIndex*/, Effect* /*effect*/) {
 void WallMagic::SetParameter(uint32_t tag, const LevelScaledValue* value) {
     if (!value) return;
     const struct {
-        const char text[5];
+        const char* text;
         LevelScaledValue* value;
-    } kTags[] = {{"HP", &hitPoints}, {"DAMA", &damage},   {"LIFE", &life},     {"TIME", &time},
-                 {"SIZE", &width},   {"RANG", &thickness}, {"BELI", &belief},  {"ATIM", &awayTime},
-                 {"ARAN", &awayRange}, {"ADIS", &awayDistance}};
+    } kTags[] = {{kItemMagicColumns("HP"), &hitPoints},     {kItemMagicColumns("DAMA"), &damage},
+                 {kItemMagicColumns("LIFE"), &life},        {kItemMagicColumns("TIME"), &time},
+                 {kItemMagicColumns("SIZE"), &width},       {kItemMagicColumns("RANG"), &thickness},
+                 {kItemMagicColumns("BELI"), &belief},      {kItemMagicColumns("ATIM"), &awayTime},
+                 {kItemMagicColumns("ARAN"), &awayRange},   {kItemMagicColumns("ADIS"), &awayDistance}};
     for (const auto& row : kTags) {
         if (tag != ParameterTag(row.text)) continue;
         *row.value = *value;

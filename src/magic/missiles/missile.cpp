@@ -13,6 +13,7 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/math/random.h"
@@ -46,6 +47,12 @@ void CloneList(const FxAttachmentList& from, FxAttachmentList& to, SkeletalModel
     for (const auto& entry : from)
         if (entry) to.push_back(entry->Clone(model));
 }
+
+// The keys of a missile's definition (its own file, or inline in a weapon's or a spell's).
+constexpr auto kMissileKeys = MakeKeyTable("missile", "*.missile *.weapon *.spell *.actor *.hero *.helper *.demon",
+    "ang", "speed", "maxDist", "maxLife", "chuck", "handChuck", "fxFly", "fxHit", "fxMiss", "fxGround", "fxStop",
+    "damageRange", "streak", "layer", "puncture", "visOnWeapon", "targetType");
+const KeyTableRegistration kMissileKeysRegistered(kMissileKeys);
 
 }  // namespace
 
@@ -114,22 +121,22 @@ void Missile::OnDefinitionLoaded() {
 bool Missile::ReadDefinition(ParconCursor& cursor) {
     const char* key = cursor.list ? cursor.list->Name() : nullptr;
     SkeletalModelInstance* ownModel = model ? model->instance : nullptr;
-    if (IsKey(key, "ang")) {
+    if (IsKey(key, kMissileKeys("ang"))) {
         if (!cursor.IsNextString() && !cursor.IsNextList()) {
             launchAngle = farLaunchAngle = 25.0f;
         } else {
             launchAngle = cursor.NextFloat(true, 0.0f);
             farLaunchAngle = cursor.IsNextString() || cursor.IsNextList() ? cursor.NextFloat(true, 0.0f) : launchAngle;
         }
-    } else if (IsKey(key, "speed")) {
+    } else if (IsKey(key, kMissileKeys("speed"))) {
         speedMin = cursor.NextFloat(true, 0.0f);
         speedMax = cursor.NextFloat(false, speedMin);
-    } else if (IsKey(key, "maxDist")) {
+    } else if (IsKey(key, kMissileKeys("maxDist"))) {
         maxDist = cursor.NextFloat(true, 0.0f);
-    } else if (IsKey(key, "maxLife")) {
+    } else if (IsKey(key, kMissileKeys("maxLife"))) {
         maxLife = cursor.NextFloat(true, 0.0f);
-    } else if (IsKey(key, "chuck") || IsKey(key, "handChuck")) {
-        const bool hand = IsKey(key, "handChuck");
+    } else if (IsKey(key, kMissileKeys("chuck")) || IsKey(key, kMissileKeys("handChuck"))) {
+        const bool hand = IsKey(key, kMissileKeys("handChuck"));
         std::string& name = hand ? handChuckBoneName : chuckBoneName;
         name = cursor.NextString(true, "");
         (hand ? handChuckBone : chuckBone) = FindOwnBone(name);
@@ -137,30 +144,30 @@ bool Missile::ReadDefinition(ParconCursor& cursor) {
         if (!model)
             debugLog->Warning(cursor.list->sourceFile ? cursor.list->sourceFile : definitionPath.c_str(),
                               cursor.list->line, "\"%s\" %s before any model: no bone", key, name.c_str());
-    } else if (IsKey(key, "fxFly")) {
+    } else if (IsKey(key, kMissileKeys("fxFly"))) {
         FxAttachment::ParseList(cursor, fxFly, ownModel, 0);
-    } else if (IsKey(key, "fxHit")) {
+    } else if (IsKey(key, kMissileKeys("fxHit"))) {
         FxAttachment::ParseList(cursor, fxHit, ownModel, 0);
-    } else if (IsKey(key, "fxMiss")) {
+    } else if (IsKey(key, kMissileKeys("fxMiss"))) {
         FxAttachment::ParseList(cursor, fxMiss, ownModel, 0);
-    } else if (IsKey(key, "fxGround")) {
+    } else if (IsKey(key, kMissileKeys("fxGround"))) {
         FxAttachment::ParseList(cursor, fxGround, ownModel, 0);
-    } else if (IsKey(key, "fxStop")) {
+    } else if (IsKey(key, kMissileKeys("fxStop"))) {
         FxAttachment::ParseList(cursor, fxStop, ownModel, 0);
-    } else if (IsKey(key, "damageRange")) {
+    } else if (IsKey(key, kMissileKeys("damageRange"))) {
         damageRange = cursor.NextFloat(true, 0.0f);
-    } else if (IsKey(key, "streak")) {
+    } else if (IsKey(key, kMissileKeys("streak"))) {
         streakLength = cursor.NextFloat(true, 0.0f);
         streakRadius = cursor.NextFloat(true, 0.0f);
         streakStops = cursor.NextInt(true, 0) != 0 ? 1 : 0;
-    } else if (IsKey(key, "layer")) {
+    } else if (IsKey(key, kMissileKeys("layer"))) {
         layerName = cursor.NextString(true, "");
         layerTime = cursor.NextFloat(true, 0.0f);
-    } else if (IsKey(key, "puncture")) {
+    } else if (IsKey(key, kMissileKeys("puncture"))) {
         puncture = static_cast<int16_t>(cursor.NextInt(true, 0));
-    } else if (IsKey(key, "visOnWeapon")) {
+    } else if (IsKey(key, kMissileKeys("visOnWeapon"))) {
         visOnWeapon = static_cast<uint8_t>(cursor.NextInt(true, 0));
-    } else if (IsKey(key, "targetType")) {
+    } else if (IsKey(key, kMissileKeys("targetType"))) {
         while (cursor.Next()) targetMask |= ObjectSideFromName(cursor.CurrentText());
     } else {
         return DynamicObject::ReadDefinition(cursor);

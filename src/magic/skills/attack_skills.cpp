@@ -89,7 +89,7 @@ void StrongHitLogic::ReadKeys(ParconCursor& typeList) {
 }
 
 bool StrongHitLogic::ReadKey(ParconCursor& keyList) {
-    return ReadSkillValue(keyList, "probablity", probablity) || SkillLogic::ReadKey(keyList);
+    return ReadSkillValue(keyList, kSkillLogicKeys("probablity"), probablity) || SkillLogic::ReadKey(keyList);
 }
 
 void StrongHitLogic::Describe(GUIMemo* memo, int32_t level, uint32_t colour) {
@@ -125,7 +125,7 @@ void FinishHitLogic::ReadKeys(ParconCursor& typeList) {
 }
 
 bool FinishHitLogic::ReadKey(ParconCursor& keyList) {
-    return ReadSkillValue(keyList, "damage", damage) || SkillLogic::ReadKey(keyList);
+    return ReadSkillValue(keyList, kSkillLogicKeys("damage"), damage) || SkillLogic::ReadKey(keyList);
 }
 
 void FinishHitLogic::Describe(GUIMemo* memo, int32_t level, uint32_t colour) {
@@ -169,7 +169,7 @@ void SwirlOfDeadLogic::ReadKeys(ParconCursor& typeList) {
 }
 
 bool SwirlOfDeadLogic::ReadKey(ParconCursor& keyList) {
-    return ReadSkillValue(keyList, "probablity", probablity) || SkillLogic::ReadKey(keyList);
+    return ReadSkillValue(keyList, kSkillLogicKeys("probablity"), probablity) || SkillLogic::ReadKey(keyList);
 }
 
 void SwirlOfDeadLogic::Describe(GUIMemo* memo, int32_t level, uint32_t colour) {
@@ -198,7 +198,8 @@ void CommandSkillLogic::CopyFrom(const SkillLogic& other) {
 }
 
 bool CommandSkillLogic::ReadKey(ParconCursor& keyList) {
-    return ReadSkillValue(keyList, "damage", damage) || ReadSkillValue(keyList, "armor", armor) ||
+    return ReadSkillValue(keyList, kSkillLogicKeys("damage"), damage) ||
+           ReadSkillValue(keyList, kSkillLogicKeys("armor"), armor) ||
            SkillLogic::ReadKey(keyList);
 }
 
@@ -290,8 +291,10 @@ void FaithLightLogic::ReadKeys(ParconCursor& typeList) {
 }
 
 bool FaithLightLogic::ReadKey(ParconCursor& keyList) {
-    if (ReadSkillValue(keyList, "range", range) || ReadSkillValue(keyList, "damage", damage)) return true;
-    if (IsKey(keyList.list ? keyList.list->Name() : nullptr, "fxLight")) {
+    if (ReadSkillValue(keyList, kSkillLogicKeys("range"), range) ||
+        ReadSkillValue(keyList, kSkillLogicKeys("damage"), damage))
+        return true;
+    if (IsKey(keyList.list ? keyList.list->Name() : nullptr, kSkillLogicKeys("fxLight"))) {
         FxAttachment::ParseList(keyList, fxLight, nullptr, 0);
         return true;
     }
@@ -359,7 +362,8 @@ void IntimidateLogic::ReadKeys(ParconCursor& typeList) {
 }
 
 bool IntimidateLogic::ReadKey(ParconCursor& keyList) {
-    return ReadSkillValue(keyList, "range", range) || ReadSkillValue(keyList, "speed", speed) ||
+    return ReadSkillValue(keyList, kSkillLogicKeys("range"), range) ||
+           ReadSkillValue(keyList, kSkillLogicKeys("speed"), speed) ||
            SkillLogic::ReadKey(keyList);
 }
 

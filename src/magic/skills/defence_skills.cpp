@@ -41,7 +41,7 @@ void ResistMagicLogic::ReadKeys(ParconCursor& typeList) {
 }
 
 bool ResistMagicLogic::ReadKey(ParconCursor& keyList) {
-    return ReadSkillValue(keyList, "damage", damage) || SkillLogic::ReadKey(keyList);
+    return ReadSkillValue(keyList, kSkillLogicKeys("damage"), damage) || SkillLogic::ReadKey(keyList);
 }
 
 void ResistMagicLogic::Describe(GUIMemo* memo, int32_t level, uint32_t colour) {
@@ -74,7 +74,7 @@ void DodgeLogic::ReadKeys(ParconCursor& typeList) {
 }
 
 bool DodgeLogic::ReadKey(ParconCursor& keyList) {
-    return ReadSkillValue(keyList, "probablity", probablity) || SkillLogic::ReadKey(keyList);
+    return ReadSkillValue(keyList, kSkillLogicKeys("probablity"), probablity) || SkillLogic::ReadKey(keyList);
 }
 
 void DodgeLogic::Describe(GUIMemo* memo, int32_t level, uint32_t colour) {
@@ -112,7 +112,8 @@ void DivinePunishmentLogic::ReadKeys(ParconCursor& typeList) {
 }
 
 bool DivinePunishmentLogic::ReadKey(ParconCursor& keyList) {
-    return ReadSkillValue(keyList, "probablity", probablity) || ReadSkillValue(keyList, "time", time) ||
+    return ReadSkillValue(keyList, kSkillLogicKeys("probablity"), probablity) ||
+           ReadSkillValue(keyList, kSkillLogicKeys("time"), time) ||
            SkillLogic::ReadKey(keyList);
 }
 
@@ -162,12 +163,12 @@ void ReduceResistLogic::ReadKeys(ParconCursor& typeList) {
 }
 
 bool ReduceResistLogic::ReadKey(ParconCursor& keyList) {
-    if (IsKey(keyList.list ? keyList.list->Name() : nullptr, "magic")) {
+    if (IsKey(keyList.list ? keyList.list->Name() : nullptr, kSkillLogicKeys("magic"))) {
         school = MagicSchoolFromName(keyList.NextString(true, nullptr));
         damageBit = TargetKindBit(school);
         return true;
     }
-    return ReadSkillValue(keyList, "resist", resist) || SkillLogic::ReadKey(keyList);
+    return ReadSkillValue(keyList, kSkillLogicKeys("resist"), resist) || SkillLogic::ReadKey(keyList);
 }
 
 void ReduceResistLogic::Describe(GUIMemo* memo, int32_t level, uint32_t colour) {

@@ -81,8 +81,10 @@ void PoisonKnowledgeLogic::ReadKeys(ParconCursor& typeList) {
 }
 
 bool PoisonKnowledgeLogic::ReadKey(ParconCursor& keyList) {
-    return ReadValue(keyList, "probablity", probability) || ReadValue(keyList, "time", time) ||
-           ReadValue(keyList, "damage", damage) || ReadEffects(keyList, "fxPoison", fxPoison) ||
+    return ReadValue(keyList, kSkillLogicKeys("probablity"), probability) ||
+           ReadValue(keyList, kSkillLogicKeys("time"), time) ||
+           ReadValue(keyList, kSkillLogicKeys("damage"), damage) ||
+           ReadEffects(keyList, kSkillLogicKeys("fxPoison"), fxPoison) ||
            SkillLogic::ReadKey(keyList);
 }
 
@@ -123,7 +125,8 @@ void RebukeHitLogic::ReadKeys(ParconCursor& typeList) {
 }
 
 bool RebukeHitLogic::ReadKey(ParconCursor& keyList) {
-    return ReadValue(keyList, "probablity", probability) || ReadValue(keyList, "time", time) ||
+    return ReadValue(keyList, kSkillLogicKeys("probablity"), probability) ||
+           ReadValue(keyList, kSkillLogicKeys("time"), time) ||
            SkillLogic::ReadKey(keyList);
 }
 
@@ -172,8 +175,10 @@ void ShakeLogic::ReadKeys(ParconCursor& typeList) {
 }
 
 bool ShakeLogic::ReadKey(ParconCursor& keyList) {
-    return ReadValue(keyList, "probablity", probability) || ReadValue(keyList, "range", range) ||
-           ReadValue(keyList, "dist", dist) || ReadEffects(keyList, "fxShake", fxShake) ||
+    return ReadValue(keyList, kSkillLogicKeys("probablity"), probability) ||
+           ReadValue(keyList, kSkillLogicKeys("range"), range) ||
+           ReadValue(keyList, kSkillLogicKeys("dist"), dist) ||
+           ReadEffects(keyList, kSkillLogicKeys("fxShake"), fxShake) ||
            SkillLogic::ReadKey(keyList);
 }
 
@@ -228,7 +233,7 @@ void PunctureLogic::ReadKeys(ParconCursor& typeList) {
 }
 
 bool PunctureLogic::ReadKey(ParconCursor& keyList) {
-    return ReadValue(keyList, "probablity", probability) || SkillLogic::ReadKey(keyList);
+    return ReadValue(keyList, kSkillLogicKeys("probablity"), probability) || SkillLogic::ReadKey(keyList);
 }
 
 void PunctureLogic::Describe(GUIMemo* memo, int32_t level, uint32_t colour) {
@@ -260,7 +265,7 @@ void ThickAirLogic::ReadKeys(ParconCursor& typeList) {
 }
 
 bool ThickAirLogic::ReadKey(ParconCursor& keyList) {
-    return ReadValue(keyList, "speed", speed) || SkillLogic::ReadKey(keyList);
+    return ReadValue(keyList, kSkillLogicKeys("speed"), speed) || SkillLogic::ReadKey(keyList);
 }
 
 void ThickAirLogic::Describe(GUIMemo* memo, int32_t level, uint32_t colour) {
@@ -293,7 +298,8 @@ void EnergyConcentrationLogic::ReadKeys(ParconCursor& typeList) {
 }
 
 bool EnergyConcentrationLogic::ReadKey(ParconCursor& keyList) {
-    return ReadValue(keyList, "force", force) || ReadValue(keyList, "probability", probability) ||
+    return ReadValue(keyList, kSkillLogicKeys("force"), force) ||
+           ReadValue(keyList, kSkillLogicKeys("probability"), probability) ||
            SkillLogic::ReadKey(keyList);
 }
 

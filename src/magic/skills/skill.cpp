@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "characters/actor/actor.h"
 #include "characters/ai/ai_controller.h"
 #include "foundation/files/file_names.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/text/localisation.h"
 #include "foundation/formats/parcon.h"
 #include "gui/widgets/gui_image.h"
@@ -25,6 +28,19 @@ constexpr const char* kSkillNames[31] = {
     "REDUCE_RESIST3",    "MANA_REGENERATION", "SPEED",       "CARE_VIRTUE",      "STEADFAST_FAITH",
     "GIFT",
 };
+const KeyTableRegistration kSkillNamesRegistered("skill kind", "*.skill gui/*",
+    std::vector<std::string_view>(std::begin(kSkillNames), std::end(kSkillNames)));
+
+// The keys of a skill's file and the words they take.
+constexpr auto kSkillKeys = MakeKeyTable("skill", "*.skill", "type", "img", "on", "ton", "toff", "fx", "level",
+    "maxLevel", "require", "requireLevel", "group", "name");
+const KeyTableRegistration kSkillKeysRegistered(kSkillKeys);
+// The effect lists a skill starts, by whom they play on.
+constexpr auto kSkillFxLists = MakeKeyTable("skill effect list", "*.skill", "OWNER", "ACTOR", "ENEMY", "WEAPON");
+const KeyTableRegistration kSkillFxListsRegistered(kSkillFxLists);
+// The groups a skill belongs to, as skills and the skill windows name them.
+constexpr auto kSkillGroups = MakeKeyTable("skill group", "*.skill gui/*", "OFFENSIVE", "DEFENSIVE");
+const KeyTableRegistration kSkillGroupsRegistered(kSkillGroups);
 
 // The name used for every "SKILL" effect: all active skills share it, so activating one stops the
 // others' owner effects.
@@ -46,16 +62,16 @@ int32_t SkillIdFromName(const char* word) {
 }
 
 int32_t SkillTargetFromName(const char* word) {
-    if (IsKey(word, "OWNER")) return Skill::kFxOwner;
-    if (IsKey(word, "ACTOR")) return Skill::kFxActor;
-    if (IsKey(word, "ENEMY")) return Skill::kFxEnemy;
-    if (IsKey(word, "WEAPON")) return Skill::kFxWeapon;
+    if (IsKey(word, kSkillFxLists("OWNER"))) return Skill::kFxOwner;
+    if (IsKey(word, kSkillFxLists("ACTOR"))) return Skill::kFxActor;
+    if (IsKey(word, kSkillFxLists("ENEMY"))) return Skill::kFxEnemy;
+    if (IsKey(word, kSkillFxLists("WEAPON"))) return Skill::kFxWeapon;
     return -1;
 }
 
 uint8_t SkillGroupFromName(const char* word) {
-    if (IsKey(word, "OFFENSIVE")) return kSkillGroupOffensive;
-    if (IsKey(word, "DEFENSIVE")) return kSkillGroupDefensive;
+    if (IsKey(word, kSkillGroups("OFFENSIVE"))) return kSkillGroupOffensive;
+    if (IsKey(word, kSkillGroups("DEFENSIVE"))) return kSkillGroupDefensive;
     return kSkillGroupOther;
 }
 
@@ -91,7 +107,7 @@ void Skill::ReadKeys(ParconCursor& root) {
 
 bool Skill::ReadKey(ParconCursor& keyList) {
     const char* key = keyList.list ? keyList.list->Name() : nullptr;
-    if (IsKey(key, "type")) {
+    if (IsKey(key, kSkillKeys("type"))) {
         id = SkillIdFromName(keyList.NextString(true, nullptr));
         if (id > 0) {
             logic = CreateSkillLogic(id);
@@ -102,7 +118,7 @@ bool Skill::ReadKey(ParconCursor& keyList) {
         }
         return true;
     }
-    if (IsKey(key, "img")) {
+    if (IsKey(key, kSkillKeys("img"))) {
         auto picture = std::make_unique<GUIImage>();
         picture->Load(keyList, nullptr);
         // Placed at its own position and size. Read without a window, it is fitted to the holder
@@ -112,38 +128,38 @@ bool Skill::ReadKey(ParconCursor& keyList) {
                          holder.referenceHeight);
         picture->SetScreenSize(guiManager.screenWidth, guiManager.screenHeight, nullptr);
         const std::string& role = picture->name;
-        if (role.empty() || role == "on") SetPicture(0, std::move(picture));
-        else if (role == "ton") SetPicture(1, std::move(picture));
-        else if (role == "toff") SetPicture(2, std::move(picture));
+        if (role.empty() || role == kSkillKeys("on")) SetPicture(0, std::move(picture));
+        else if (role == kSkillKeys("ton")) SetPicture(1, std::move(picture));
+        else if (role == kSkillKeys("toff")) SetPicture(2, std::move(picture));
         return true;
     }
-    if (IsKey(key, "fx")) {
+    if (IsKey(key, kSkillKeys("fx"))) {
         const int32_t list = SkillTargetFromName(keyList.NextString(true, nullptr));
         if (list >= 0) FxAttachment::ParseList(keyList, fx[list], nullptr, 0);
         return true;
     }
-    if (IsKey(key, "level")) {
+    if (IsKey(key, kSkillKeys("level"))) {
         level = static_cast<int8_t>(keyList.NextInt(true, 0));
         return true;
     }
-    if (IsKey(key, "maxLevel")) {
+    if (IsKey(key, kSkillKeys("maxLevel"))) {
         maxLevel = static_cast<int8_t>(keyList.NextInt(true, 0));
         return true;
     }
-    if (IsKey(key, "require")) {
+    if (IsKey(key, kSkillKeys("require"))) {
         requiredSkill = static_cast<int8_t>(SkillIdFromName(keyList.NextString(true, nullptr)));
         requiredSkillLevel = static_cast<int8_t>(keyList.NextInt(true, 0));
         return true;
     }
-    if (IsKey(key, "requireLevel")) {
+    if (IsKey(key, kSkillKeys("requireLevel"))) {
         requireLevel.Load(keyList);
         return true;
     }
-    if (IsKey(key, "group")) {
+    if (IsKey(key, kSkillKeys("group"))) {
         group = SkillGroupFromName(keyList.NextString(true, nullptr));
         return true;
     }
-    if (IsKey(key, "name")) {
+    if (IsKey(key, kSkillKeys("name"))) {
         const char* text = localStrings.Get(keyList.NextString(true, nullptr), true);
         name = text ? text : "";
         return true;

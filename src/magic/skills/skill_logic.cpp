@@ -14,6 +14,8 @@
 
 namespace {
 
+const KeyTableRegistration kSkillLogicKeysRegistered(kSkillLogicKeys);
+
 struct LogicTraits {
     uint32_t hookMask;
     uint8_t target;  // 0 anyone, 1 the owner, 2 a follower, 3 an enemy

@@ -7,6 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "foundation/formats/key_table.h"
+
+// The keys the kinds of skill logic read from a skill's file, below the skill's own.
+inline constexpr auto kSkillLogicKeys = MakeKeyTable("skill logic", "*.skill", "probablity", "probability",
+    "probablityStop", "damage", "armor", "range", "speed", "time", "resist", "magic", "dist", "force", "factor",
+    "heal", "shortFactor", "reqStr", "reqDex", "reqKn", "recovery", "decrease", "spoil", "fxLight", "fxPoison",
+    "fxShake", "fxsFirePos");
+
 class Actor;
 class DynamicObject;
 class GUIMemo;

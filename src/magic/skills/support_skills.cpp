@@ -202,7 +202,8 @@ void HappinessLogic::ReadKeys(ParconCursor& typeList) {
 }
 
 bool HappinessLogic::ReadKey(ParconCursor& keyList) {
-    return ReadValue(keyList, "probablity", probability) || ReadValue(keyList, "factor", factor) ||
+    return ReadValue(keyList, kSkillLogicKeys("probablity"), probability) ||
+           ReadValue(keyList, kSkillLogicKeys("factor"), factor) ||
            SkillLogic::ReadKey(keyList);
 }
 
@@ -239,11 +240,12 @@ void HealFriendLogic::ReadKeys(ParconCursor& typeList) {
 }
 
 bool HealFriendLogic::ReadKey(ParconCursor& keyList) {
-    if (IsKey(KeyOf(keyList), "fxsFirePos")) {
+    if (IsKey(KeyOf(keyList), kSkillLogicKeys("fxsFirePos"))) {
         FxAttachment::ParseList(keyList, fxsFirePos, nullptr, 0);
         return true;
     }
-    return ReadValue(keyList, "heal", heal) || ReadValue(keyList, "dist", dist) || SkillLogic::ReadKey(keyList);
+    return ReadValue(keyList, kSkillLogicKeys("heal"), heal) || ReadValue(keyList, kSkillLogicKeys("dist"), dist) ||
+           SkillLogic::ReadKey(keyList);
 }
 
 void HealFriendLogic::Describe(GUIMemo* memo, int32_t level, uint32_t colour) {
@@ -290,7 +292,8 @@ void BraveLookLogic::ReadKeys(ParconCursor& typeList) {
 }
 
 bool BraveLookLogic::ReadKey(ParconCursor& keyList) {
-    return ReadValue(keyList, "probablityStop", probabilityStop) || ReadValue(keyList, "shortFactor", shortFactor) ||
+    return ReadValue(keyList, kSkillLogicKeys("probablityStop"), probabilityStop) ||
+           ReadValue(keyList, kSkillLogicKeys("shortFactor"), shortFactor) ||
            SkillLogic::ReadKey(keyList);
 }
 
@@ -330,8 +333,9 @@ void GiftLogic::ReadKeys(ParconCursor& typeList) {
 }
 
 bool GiftLogic::ReadKey(ParconCursor& keyList) {
-    return ReadValue(keyList, "reqStr", reqStr) || ReadValue(keyList, "reqDex", reqDex) ||
-           ReadValue(keyList, "reqKn", reqKn) || SkillLogic::ReadKey(keyList);
+    return ReadValue(keyList, kSkillLogicKeys("reqStr"), reqStr) ||
+           ReadValue(keyList, kSkillLogicKeys("reqDex"), reqDex) ||
+           ReadValue(keyList, kSkillLogicKeys("reqKn"), reqKn) || SkillLogic::ReadKey(keyList);
 }
 
 void GiftLogic::Describe(GUIMemo* memo, int32_t level, uint32_t colour) {

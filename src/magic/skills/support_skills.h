@@ -39,7 +39,7 @@ private:
 // Belief recovers faster.
 class SteadfastFaithLogic : public SingleValueSkillLogic {
 public:
-    SteadfastFaithLogic() : SingleValueSkillLogic(30, "recovery") {}
+    SteadfastFaithLogic() : SingleValueSkillLogic(30, kSkillLogicKeys("recovery")) {}
     std::unique_ptr<SkillLogic> Clone() const override;
     void Describe(GUIMemo* memo, int32_t level, uint32_t colour) override;
     bool BeliefRecovery(float* rate) override;
@@ -48,7 +48,7 @@ public:
 // Mana recovers faster.
 class ManaRegenerationLogic : public SingleValueSkillLogic {
 public:
-    ManaRegenerationLogic() : SingleValueSkillLogic(27, "recovery") {}
+    ManaRegenerationLogic() : SingleValueSkillLogic(27, kSkillLogicKeys("recovery")) {}
     std::unique_ptr<SkillLogic> Clone() const override;
     void Describe(GUIMemo* memo, int32_t level, uint32_t colour) override;
     bool ManaRecovery(float* rate) override;
@@ -57,7 +57,7 @@ public:
 // Running drains less stamina.
 class StaminaLogic : public SingleValueSkillLogic {
 public:
-    StaminaLogic() : SingleValueSkillLogic(12, "decrease") {}
+    StaminaLogic() : SingleValueSkillLogic(12, kSkillLogicKeys("decrease")) {}
     std::unique_ptr<SkillLogic> Clone() const override;
     void Describe(GUIMemo* memo, int32_t level, uint32_t colour) override;
     bool ModifyStaminaDrain(float* change) override;
@@ -66,7 +66,7 @@ public:
 // The hero moves faster.
 class SpeedLogic : public SingleValueSkillLogic {
 public:
-    SpeedLogic() : SingleValueSkillLogic(28, "speed") {}
+    SpeedLogic() : SingleValueSkillLogic(28, kSkillLogicKeys("speed")) {}
     std::unique_ptr<SkillLogic> Clone() const override;
     void Describe(GUIMemo* memo, int32_t level, uint32_t colour) override;
     bool ModifySpeed(float* factor) override;
@@ -75,7 +75,7 @@ public:
 // The hero's weapon and armour wear less.
 class CareVirtueLogic : public SingleValueSkillLogic {
 public:
-    CareVirtueLogic() : SingleValueSkillLogic(29, "spoil") {}
+    CareVirtueLogic() : SingleValueSkillLogic(29, kSkillLogicKeys("spoil")) {}
     std::unique_ptr<SkillLogic> Clone() const override;
     void Describe(GUIMemo* memo, int32_t level, uint32_t colour) override;
     bool ModifyWear(float* wear) override;
@@ -84,7 +84,7 @@ public:
 // Enemies see the hero from nearer.
 class CamouflageLogic : public SingleValueSkillLogic {
 public:
-    CamouflageLogic() : SingleValueSkillLogic(14, "range") {}
+    CamouflageLogic() : SingleValueSkillLogic(14, kSkillLogicKeys("range")) {}
     std::unique_ptr<SkillLogic> Clone() const override;
     void Describe(GUIMemo* memo, int32_t level, uint32_t colour) override;
     bool ModifyLookRange(float* range) override;
@@ -96,7 +96,7 @@ public:
 // Enemies near the hero cannot flee or back off.
 class ImprisonLogic : public SingleValueSkillLogic {
 public:
-    ImprisonLogic() : SingleValueSkillLogic(17, "dist") {}
+    ImprisonLogic() : SingleValueSkillLogic(17, kSkillLogicKeys("dist")) {}
     std::unique_ptr<SkillLogic> Clone() const override;
     void Describe(GUIMemo* memo, int32_t level, uint32_t colour) override;
     bool HoldsInPlace(Actor* actor, int32_t escapeKind) override;

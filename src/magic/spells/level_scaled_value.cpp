@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/parcon.h"
 
 namespace {
@@ -18,6 +19,8 @@ int Truncated(double value) {
 // A negative integer moves one step toward zero, as adding 0.01 and truncating does.
 int NudgedTowardZero(int value) { return value < 0 ? value + 1 : value; }
 
+const KeyTableRegistration kScaledValueKeysRegistered(kScaledValueKeys);
+
 }  // namespace
 
 LevelScaledValue LevelScaledValue::Constant(float value) {
@@ -32,17 +35,17 @@ void LevelScaledValue::Load(ParconCursor& cursor) {
         if (ParconList* list = cursor.CurrentList()) {
             ParconCursor sub(list);
             const char* name = list->Name();
-            if (IsKey(name, "min")) {
+            if (IsKey(name, kScaledValueKeys("min"))) {
                 startLevel = static_cast<int8_t>(sub.NextInt(true, 0));
                 levelOffset = static_cast<int8_t>(startLevel - 1);
                 minValue = sub.NextFloat(true, 0.0f);
-            } else if (IsKey(name, "max")) {
+            } else if (IsKey(name, kScaledValueKeys("max"))) {
                 maxLevel = static_cast<int8_t>(sub.NextInt(true, 0));
                 maxValue = sub.NextFloat(true, 0.0f);
-            } else if (IsKey(name, "minVal")) {
+            } else if (IsKey(name, kScaledValueKeys("minVal"))) {
                 startLevel = 0;
                 minValue = sub.NextFloat(true, 0.0f);
-            } else if (IsKey(name, "maxVal")) {
+            } else if (IsKey(name, kScaledValueKeys("maxVal"))) {
                 maxLevel = 0;
                 maxValue = sub.NextFloat(true, 0.0f);
             }

@@ -10,7 +10,13 @@
 
 #include <cstdint>
 
+#include "foundation/formats/key_table.h"
+
 class ParconCursor;
+
+// The bound lists a value may carry after its base and step.
+inline constexpr auto kScaledValueKeys = MakeKeyTable("level-scaled value", "*.spell *.skill items/magic.txt",
+    "min", "max", "minVal", "maxVal");
 
 class LevelScaledValue {
 public:

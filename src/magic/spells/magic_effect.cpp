@@ -1,7 +1,10 @@
 #include "magic/spells/magic_effect.h"
 
 #include <cstring>
+#include <string_view>
+#include <vector>
 
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/parcon.h"
 #include "magic/kinds/flash_magic.h"
 #include "magic/kinds/ground_missile_magic.h"
@@ -44,6 +47,16 @@ constexpr BuiltKind kBuiltKinds[] = {
     {"DUMMY", Make<DummyMagic>},
     {"HOLOGRAM", Make<HologramMagic>},
 };
+const KeyTableRegistration kBuiltKindsRegistered("magic kind", "*.spell", [] {
+    std::vector<std::string_view> words;
+    for (const BuiltKind& row : kBuiltKinds) words.push_back(row.word);
+    return words;
+}());
+
+// The keys every kind of magic reads, below its own, and the actions it takes.
+constexpr auto kEffectKeys = MakeKeyTable("magic effect", "*.spell", "type", "action", "FREEZE", "POISON", "MIND",
+    "DETER");
+const KeyTableRegistration kEffectKeysRegistered(kEffectKeys);
 
 }  // namespace
 
@@ -67,7 +80,7 @@ bool MagicEffect::ReadKeys(ParconCursor& list) {
 
 bool MagicEffect::ReadKey(ParconCursor& keyList) {
     const char* name = keyList.list ? keyList.list->Name() : nullptr;
-    if (IsKey(name, "type")) {
+    if (IsKey(name, kEffectKeys("type"))) {
         uint8_t code[4] = {};
         if (keyList.Next()) {
             if (const char* word = keyList.CurrentText())
@@ -77,14 +90,14 @@ bool MagicEffect::ReadKey(ParconCursor& keyList) {
         if (spell) std::memcpy(spell->spellCode, code, sizeof code);
         return true;
     }
-    if (IsKey(name, "action")) {
+    if (IsKey(name, kEffectKeys("action"))) {
         actionFlags = 0;
         while (keyList.Next()) {
             const char* word = keyList.CurrentText();
-            if (IsKey(word, "FREEZE")) actionFlags |= kActionFreeze;
-            else if (IsKey(word, "POISON")) actionFlags |= kActionPoison;
-            else if (IsKey(word, "MIND")) actionFlags |= kActionMind;
-            else if (IsKey(word, "DETER")) actionFlags |= kActionDeter;
+            if (IsKey(word, kEffectKeys("FREEZE"))) actionFlags |= kActionFreeze;
+            else if (IsKey(word, kEffectKeys("POISON"))) actionFlags |= kActionPoison;
+            else if (IsKey(word, kEffectKeys("MIND"))) actionFlags |= kActionMind;
+            else if (IsKey(word, kEffectKeys("DETER"))) actionFlags |= kActionDeter;
         }
         return true;
     }

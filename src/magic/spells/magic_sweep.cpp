@@ -63,9 +63,12 @@ void DriveAwayAndStun(Actor* victim, const Vec3& centre, float distance, float t
     if (victim->aiController) victim->aiController->offTime = time;
 }
 
-uint32_t ParameterTag(const char (&text)[5]) {
+uint32_t ParameterTag(const char* text) {
+    // Up to four letters, the rest zero: a shorter tag ("HP") reads no further than its end.
+    char letters[4] = {};
+    for (int i = 0; i < 4 && text[i]; ++i) letters[i] = text[i];
     uint32_t tag;
-    std::memcpy(&tag, text, sizeof tag);
+    std::memcpy(&tag, letters, sizeof tag);
     return tag;
 }
 

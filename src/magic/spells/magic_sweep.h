@@ -50,7 +50,7 @@ std::vector<SweepVictim> SweepEnemies(const MagicEffect& kind, Actor* caster, co
 void DriveAwayAndStun(Actor* victim, const Vec3& centre, float distance, float time);
 
 // The four-byte tag of an item magic modifier: its bytes in memory are the text's characters.
-uint32_t ParameterTag(const char (&text)[5]);
+uint32_t ParameterTag(const char* text);
 
 // Modifier 1 of the prototype effect behind each attachment (the last first); instances made from
 // the entries afterwards take it.

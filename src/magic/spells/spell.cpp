@@ -1,6 +1,8 @@
 #include "magic/spells/spell.h"
 
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "characters/actor/actor.h"
 #include "foundation/text/localisation.h"
@@ -9,6 +11,7 @@
 #include "gui/manager/gui_manager.h"
 #include "items/item.h"
 #include "items/item_magic_table.h"
+#include "magic/spells/item_magic_columns.h"
 #include "models/effects/model_effect_library.h"
 #include "screens/windows/gui_magic.h"
 
@@ -19,9 +22,12 @@ namespace {
 constexpr uint32_t kScrollTypeBit = 0x2;
 
 // The tag whose four bytes in memory are the text's characters.
-uint32_t TagOf(const char (&text)[5]) {
+uint32_t TagOf(const char* text) {
+    // Up to four letters, the rest zero, as the table's column names are read.
+    char letters[4] = {};
+    for (int i = 0; i < 4 && text[i]; ++i) letters[i] = text[i];
     uint32_t tag;
-    std::memcpy(&tag, text, sizeof tag);
+    std::memcpy(&tag, letters, sizeof tag);
     return tag;
 }
 
@@ -39,12 +45,29 @@ constexpr EffectListKey kEffectListKeys[] = {
     {"fxBonusWater", kFxBonusWater, 0x01}, {"fxBonusEther", kFxBonusEther, 0x01}, {"fxFireTrail", kFxFireTrail, 0x01},
 };
 
+// The keys of a spell's file (with the effect lists above) and the words they take.
+constexpr auto kSpellKeys = MakeKeyTable("", "", "type", "SPELL", "SCROLL", "DEMON", "img", "imgBase", "name",
+    "require", "requireKnow", "requireKnowScroll", "requireMana", "requireBelief", "fxScale", "pathLen", "layerOwner",
+    "layerObject", "pathTxr", "indicatorXZTxr", "indicatorYTxr", "magic_energy", "range", "maxLevel", "on", "off",
+    "scroll");
+const KeyTableRegistration kSpellKeysRegistered("spell", "*.spell", [] {
+    std::vector<std::string_view> words(kSpellKeys.words.begin(), kSpellKeys.words.end());
+    for (const EffectListKey& entry : kEffectListKeys) words.push_back(entry.key);
+    return words;
+}());
+
+// The targets a spell's "require" key names.
+constexpr auto kSpellTargets = MakeKeyTable("spell target", "*.spell", "ENEMY", "FRIEND", "ITEM", "PATH_POINT",
+    "ENEMY_OR_POINT");
+const KeyTableRegistration kSpellTargetsRegistered(kSpellTargets);
+const KeyTableRegistration kMagicSchoolsRegistered(kMagicSchools);
+
 uint8_t TargetKindFromName(const char* word, uint8_t current) {
-    if (IsKey(word, "ENEMY")) return kTargetEnemy;
-    if (IsKey(word, "FRIEND")) return kTargetFriend;
-    if (IsKey(word, "ITEM")) return kTargetItem;
-    if (IsKey(word, "PATH_POINT")) return kTargetPathPoint;
-    if (IsKey(word, "ENEMY_OR_POINT")) return kTargetEnemyOrPoint;
+    if (IsKey(word, kSpellTargets("ENEMY"))) return kTargetEnemy;
+    if (IsKey(word, kSpellTargets("FRIEND"))) return kTargetFriend;
+    if (IsKey(word, kSpellTargets("ITEM"))) return kTargetItem;
+    if (IsKey(word, kSpellTargets("PATH_POINT"))) return kTargetPathPoint;
+    if (IsKey(word, kSpellTargets("ENEMY_OR_POINT"))) return kTargetEnemyOrPoint;
     return current;
 }
 
@@ -59,9 +82,9 @@ std::unique_ptr<GUIImage> CloneIcon(const std::unique_ptr<GUIImage>& icon) {
 }  // namespace
 
 uint8_t MagicSchoolFromName(const char* word) {
-    if (IsKey(word, "FIRE")) return kSchoolFire;
-    if (IsKey(word, "WATER")) return kSchoolWater;
-    if (IsKey(word, "ETHER")) return kSchoolEther;
+    if (IsKey(word, kMagicSchools("FIRE"))) return kSchoolFire;
+    if (IsKey(word, kMagicSchools("WATER"))) return kSchoolWater;
+    if (IsKey(word, kMagicSchools("ETHER"))) return kSchoolEther;
     return 0;
 }
 
@@ -119,12 +142,12 @@ void Spell::ReadKeys(ParconCursor& cursor) {
 bool Spell::ReadKey(ParconCursor& keyList) {
     const char* key = keyList.list ? keyList.list->Name() : nullptr;
     if (!key) return false;
-    if (IsKey(key, "type")) {
+    if (IsKey(key, kSpellKeys("type"))) {
         if (!keyList.Next()) return true;
         const char* formWord = keyList.CurrentText();
-        if (IsKey(formWord, "SPELL")) form = kSpellForm;
-        else if (IsKey(formWord, "SCROLL")) form = kScrollForm;
-        else if (IsKey(formWord, "DEMON")) form = kDemonForm;
+        if (IsKey(formWord, kSpellKeys("SPELL"))) form = kSpellForm;
+        else if (IsKey(formWord, kSpellKeys("SCROLL"))) form = kScrollForm;
+        else if (IsKey(formWord, kSpellKeys("DEMON"))) form = kDemonForm;
         if (keyList.list->Count() <= keyList.index + 1) return true;
         const char* kindWord = formWord;
         if (keyList.IsNextString()) {
@@ -138,45 +161,45 @@ bool Spell::ReadKey(ParconCursor& keyList) {
         }
         return true;
     }
-    if (IsKey(key, "img") || IsKey(key, "imgBase")) {
+    if (IsKey(key, kSpellKeys("img")) || IsKey(key, kSpellKeys("imgBase"))) {
         auto image = std::make_unique<GUIImage>();
-        const bool base = IsKey(key, "imgBase");
+        const bool base = IsKey(key, kSpellKeys("imgBase"));
         if (base) image->LoadBase(keyList, nullptr);
         else image->Load(keyList, nullptr);
         image->SetScreenSize(guiManager.screenWidth, guiManager.screenHeight, nullptr);
         KeepIcon(std::move(image), base);
         return true;
     }
-    if (IsKey(key, "name")) {
+    if (IsKey(key, kSpellKeys("name"))) {
         SetName(keyList.NextString(true, nullptr));
         return true;
     }
-    if (IsKey(key, "require")) {
+    if (IsKey(key, kSpellKeys("require"))) {
         targetKind = TargetKindFromName(keyList.NextString(false, nullptr), targetKind);
         return true;
     }
-    if (IsKey(key, "requireKnow")) {
+    if (IsKey(key, kSpellKeys("requireKnow"))) {
         requireKnow.Load(keyList);
         if (scrollKnowledge == 0) scrollKnowledge = static_cast<int16_t>(requireKnow.RoundedAt(1));
         return true;
     }
-    if (IsKey(key, "requireKnowScroll")) {
+    if (IsKey(key, kSpellKeys("requireKnowScroll"))) {
         scrollKnowledge = static_cast<int16_t>(keyList.NextInt(true, 0));
         return true;
     }
-    if (IsKey(key, "requireMana")) {
+    if (IsKey(key, kSpellKeys("requireMana"))) {
         requireMana.Load(keyList);
         return true;
     }
-    if (IsKey(key, "requireBelief")) {
+    if (IsKey(key, kSpellKeys("requireBelief"))) {
         requireBelief.Load(keyList);
         return true;
     }
-    if (IsKey(key, "fxScale")) {
+    if (IsKey(key, kSpellKeys("fxScale"))) {
         fxScale.Load(keyList);
         return true;
     }
-    if (IsKey(key, "pathLen")) {
+    if (IsKey(key, kSpellKeys("pathLen"))) {
         pathLen.Load(keyList);
         return true;
     }
@@ -186,32 +209,32 @@ bool Spell::ReadKey(ParconCursor& keyList) {
             return true;
         }
     }
-    if (IsKey(key, "layerOwner") || IsKey(key, "layerObject")) {
+    if (IsKey(key, kSpellKeys("layerOwner")) || IsKey(key, kSpellKeys("layerObject"))) {
         ModelEffectDefinition* found = modelEffectLibrary.Find(keyList.NextString(true, ""));
-        (IsKey(key, "layerOwner") ? layerOwner : layerObject) = found;
+        (IsKey(key, kSpellKeys("layerOwner")) ? layerOwner : layerObject) = found;
         return true;
     }
-    if (IsKey(key, "pathTxr")) {
+    if (IsKey(key, kSpellKeys("pathTxr"))) {
         pathTextures.Load(keyList);
         return true;
     }
-    if (IsKey(key, "indicatorXZTxr")) {
+    if (IsKey(key, kSpellKeys("indicatorXZTxr"))) {
         indicatorXZTextures.Load(keyList);
         return true;
     }
-    if (IsKey(key, "indicatorYTxr")) {
+    if (IsKey(key, kSpellKeys("indicatorYTxr"))) {
         indicatorYTextures.Load(keyList);
         return true;
     }
-    if (IsKey(key, "magic_energy")) {
+    if (IsKey(key, kSpellKeys("magic_energy"))) {
         school = MagicSchoolFromName(keyList.NextString(true, ""));
         return true;
     }
-    if (IsKey(key, "range")) {
+    if (IsKey(key, kSpellKeys("range"))) {
         range = keyList.NextFloat(true, 0.0f);
         return true;
     }
-    if (IsKey(key, "maxLevel")) {
+    if (IsKey(key, kSpellKeys("maxLevel"))) {
         maxLevel = static_cast<int8_t>(keyList.NextInt(true, 0));
         return true;
     }
@@ -220,9 +243,9 @@ bool Spell::ReadKey(ParconCursor& keyList) {
 
 void Spell::KeepIcon(std::unique_ptr<GUIImage> image, bool asOnIcon) {
     std::unique_ptr<GUIImage>* slot = nullptr;
-    if (asOnIcon || image->name.empty() || image->name == "on") slot = &iconOn;
-    else if (image->name == "off") slot = &iconOff;
-    else if (image->name == "scroll") slot = &iconScroll;
+    if (asOnIcon || image->name.empty() || image->name == kSpellKeys("on")) slot = &iconOn;
+    else if (image->name == kSpellKeys("off")) slot = &iconOff;
+    else if (image->name == kSpellKeys("scroll")) slot = &iconScroll;
     if (!slot) return;
     if (currentIcon == slot->get()) currentIcon = nullptr;
     *slot = std::move(image);
@@ -316,11 +339,11 @@ bool Spell::CanAfford(Actor* caster, int atLevel) {
 
 void Spell::SetParameter(uint32_t tag, const LevelScaledValue* value) {
     if (!value) return;
-    if (tag == TagOf("MANA")) requireMana = *value;
-    else if (tag == TagOf("FXSC")) fxScale = *value;
-    else if (tag == TagOf("BOOK")) requireKnow = *value;
-    else if (tag == TagOf("SCRO")) scrollKnowledge = static_cast<int16_t>(value->RoundedAt(1));
-    else if (tag == TagOf("MAX_")) maxLevel = static_cast<int8_t>(value->RoundedAt(1));
+    if (tag == TagOf(kItemMagicColumns("MANA"))) requireMana = *value;
+    else if (tag == TagOf(kItemMagicColumns("FXSC"))) fxScale = *value;
+    else if (tag == TagOf(kItemMagicColumns("BOOK"))) requireKnow = *value;
+    else if (tag == TagOf(kItemMagicColumns("SCRO"))) scrollKnowledge = static_cast<int16_t>(value->RoundedAt(1));
+    else if (tag == TagOf(kItemMagicColumns("MAX_"))) maxLevel = static_cast<int8_t>(value->RoundedAt(1));
     else if (effect) effect->SetParameter(tag, value);
 }
 

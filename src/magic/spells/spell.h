@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "foundation/containers/weak_ref.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/math/vector.h"
 #include "fx/core/fx_attachment.h"
 #include "magic/spells/level_scaled_value.h"
@@ -60,6 +61,10 @@ enum SpellEffectList : int {
     kFxOwner, kFxObject, kFxPos, kFxFirePos, kFxBonusFire, kFxBonusWater, kFxBonusEther, kFxFireTrail, kFxSkill,
     kSpellEffectListCount
 };
+
+// The magic schools, as spells, weapons, skills and resistances name them.
+inline constexpr auto kMagicSchools = MakeKeyTable("magic school",
+    "*.spell *.skill *.weapon *.actor *.hero *.helper *.demon", "FIRE", "WATER", "ETHER");
 
 // "FIRE" 1, "WATER" 2, "ETHER" 4, anything else 0 (letter case counts).
 uint8_t MagicSchoolFromName(const char* word);
