@@ -116,7 +116,9 @@ void TextTable::Read(ParconCursor& cursor) {
             LoadText(item.NextPath(&path, true, ""));
         } else if (std::strcmp(key, kTextTableKeys("alignH")) == 0) {
             const char* value = item.NextString(false, "");
-            alignH = CompareNoCase(value, kTextTableKeys("right")) == 0 ? 4 : (CompareNoCase(value, kTextTableKeys("center")) == 0 ? 1 : 2);
+            alignH = CompareNoCase(value, kTextTableKeys("right")) == 0
+                         ? 4
+                         : (CompareNoCase(value, kTextTableKeys("center")) == 0 ? 1 : 2);
         } else if (std::strcmp(key, kTextTableKeys("alignV")) == 0) {
             const char* value = item.NextString(false, "");
             if (CompareNoCase(value, kTextTableKeys("center")) == 0) alignV = 1;

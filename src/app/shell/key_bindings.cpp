@@ -227,7 +227,8 @@ void KeyBindingTable::Read(ParconCursor& cursor) {
                 binding->AddKey(word ? KeyCode(word) : KeyNone);
             }
             Add(binding);
-        } else if (const char* listName = list->Name(); listName && std::strcmp(listName, kKeyBindingWords("excludedDef")) == 0) {
+        } else if (const char* listName = list->Name();
+                   listName && std::strcmp(listName, kKeyBindingWords("excludedDef")) == 0) {
             excluded.Clear();
             ParconCursor item(list);
             while (item.Next()) {

@@ -176,7 +176,7 @@ bool ReadBlockStatement(DescriptionReader& reader, CameraView& view, CameraState
                        : key == kCameraViewKeys("gf") ? &view.gf
                        : key == kCameraViewKeys("cb") ? &view.cb
                        : key == kCameraViewKeys("cf") ? &view.cf
-                                     : nullptr;
+                                                      : nullptr;
         if (!field) reader.UnknownKeyword();
         *field = reader.Number(1);
         return true;
@@ -271,7 +271,9 @@ void CameraView::Load(const char* path, RenderDevice& device) {
     while (reader.NextLine()) {
         const std::string& key = reader.Keyword();
         // These statements belong to the background, which reads the same files.
-        if (key == kCameraViewKeys("background") || key == kCameraViewKeys("bitmap") || key == kCameraViewKeys("gradient")) continue;
+        if (key == kCameraViewKeys("background") || key == kCameraViewKeys("bitmap") ||
+            key == kCameraViewKeys("gradient"))
+            continue;
         if (!ReadCameraStatement(reader, *this, values, false)) reader.UnknownKeyword();
     }
     ComputeCameraFromStatements(*this, values);

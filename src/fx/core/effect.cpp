@@ -19,7 +19,10 @@
 namespace {
 
 // The keys every effect reads.
-constexpr auto kEffectKeys = MakeKeyTable("effect", "*.glow *.part *.light *.trail *.cross *.tube *.bunch *.swave *.rect *.gen *.fx *.shot *.shot2 *.rgen *.flash *.cont",
+constexpr auto kEffectKeys = MakeKeyTable(
+    "effect",
+    "*.glow *.part *.light *.trail *.cross *.tube *.bunch *.swave *.rect *.gen *.fx *.shot *.shot2 *.rgen "
+    "*.flash *.cont",
     "time",
     "dyn",
     "sounds",

@@ -20,7 +20,10 @@
 namespace {
 
 // The keys of an effect's running part.
-constexpr auto kEffectInstanceKeys = MakeKeyTable("effect dyn", "*.glow *.part *.light *.trail *.cross *.tube *.bunch *.swave *.rect *.gen *.fx *.shot *.shot2 *.rgen *.flash *.cont",
+constexpr auto kEffectInstanceKeys = MakeKeyTable(
+    "effect dyn",
+    "*.glow *.part *.light *.trail *.cross *.tube *.bunch *.swave *.rect *.gen *.fx *.shot *.shot2 *.rgen "
+    "*.flash *.cont",
     "life",
     "free",
     "rot");

@@ -14,7 +14,10 @@
 namespace {
 
 // The keys and flag words of an effect attached to an object.
-constexpr auto kFxAttachmentKeys = MakeKeyTable("effect attachment", "*.model *.actor *.hero *.helper *.demon *.item *.weapon *.magicitem *.missile *.groundmissile *.dynamic *.todestroy levels/*",
+constexpr auto kFxAttachmentKeys = MakeKeyTable(
+    "effect attachment",
+    "*.model *.actor *.hero *.helper *.demon *.item *.weapon *.magicitem *.missile *.groundmissile *.dynamic "
+    "*.todestroy levels/*",
     "REMOVE_ON_DIE",
     "DONT_SAVE",
     "name",

@@ -51,8 +51,8 @@ namespace {
 
 // The keys after which the growth mode is not derived again.
 bool IsSizeOrSetupKey(const char* name) {
-    static const char* const kKeys[] = {kRectKeys("txr"),    kRectKeys("life"),   kRectKeys("twosided"),
-                                        kRectKeys("width"),  kRectKeys("height"), kRectKeys("size"),
+    static const char* const kKeys[] = {kRectKeys("txr"),       kRectKeys("life"),   kRectKeys("twosided"),
+                                        kRectKeys("width"),     kRectKeys("height"), kRectKeys("size"),
                                         kRectKeys("startSize"), kRectKeys("endSize")};
     for (const char* key : kKeys)
         if (IsKey(name, key)) return true;

@@ -131,7 +131,8 @@ const char* NextSafePath(ParconCursor& cursor, std::string& buffer, const Parcon
 }
 
 uint8_t ActionKindFromWord(const char* word, bool isQuit) {
-    static const char* const kWords[] = {kConfigKeys("GUI"), kConfigKeys("SLIDESHOW"), kConfigKeys("TRN"), kConfigKeys("MENU"), kConfigKeys("BEGIN_NOW")};
+    static const char* const kWords[] = {kConfigKeys("GUI"), kConfigKeys("SLIDESHOW"), kConfigKeys("TRN"),
+                                         kConfigKeys("MENU"), kConfigKeys("BEGIN_NOW")};
     for (uint8_t i = 0; i < 5; ++i) {
         if (std::strcmp(word, kWords[i]) != 0) continue;
         const uint8_t kind = static_cast<uint8_t>(i + 1);

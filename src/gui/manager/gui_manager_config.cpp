@@ -68,7 +68,8 @@ bool GUIManager::LoadConfig(const char* path) {
             cursorWindow.manager = this;
             LoadDefinition(cursorWindow, cursorPath);
             cursorWindow.SetScreenSize(screenWidth, screenHeight, true);
-        } else if (std::strcmp(word, kGuiConfigKeys("menu")) == 0 || std::strcmp(word, kGuiConfigKeys("csDialog")) == 0) {
+        } else if (std::strcmp(word, kGuiConfigKeys("menu")) == 0 ||
+                   std::strcmp(word, kGuiConfigKeys("csDialog")) == 0) {
             const bool menu = word[0] == 'm';
             const char* windowPath = c.NextPath(&buffer, true, nullptr);
             // The earlier one goes even when its class cannot be made any more.

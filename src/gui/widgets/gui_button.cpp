@@ -77,10 +77,14 @@ bool GUIButton::LoadKeyword(ParconCursor& c) {
         const char* name;
         GUIScriptCallback GUIButton::*callback;
     } callbacks[] = {
-        {kGuiButtonKeys("onClick"), &GUIButton::onClick}, {kGuiButtonKeys("onDown"), &GUIButton::onDown},
-        {kGuiButtonKeys("onCheckCanDown"), &GUIButton::onCheckCanDown}, {kGuiButtonKeys("onUp"), &GUIButton::onUp},
-        {kGuiButtonKeys("onRClick"), &GUIButton::onRClick}, {kGuiButtonKeys("onRDown"), &GUIButton::onRDown},
-        {kGuiButtonKeys("onRUp"), &GUIButton::onRUp}, {kGuiButtonKeys("onShortcutKey"), &GUIButton::onShortcutKey},
+        {kGuiButtonKeys("onClick"), &GUIButton::onClick},
+        {kGuiButtonKeys("onDown"), &GUIButton::onDown},
+        {kGuiButtonKeys("onCheckCanDown"), &GUIButton::onCheckCanDown},
+        {kGuiButtonKeys("onUp"), &GUIButton::onUp},
+        {kGuiButtonKeys("onRClick"), &GUIButton::onRClick},
+        {kGuiButtonKeys("onRDown"), &GUIButton::onRDown},
+        {kGuiButtonKeys("onRUp"), &GUIButton::onRUp},
+        {kGuiButtonKeys("onShortcutKey"), &GUIButton::onShortcutKey},
     };
     for (const auto& entry : callbacks) {
         if (std::strcmp(key, entry.name) == 0) {
@@ -92,7 +96,9 @@ bool GUIButton::LoadKeyword(ParconCursor& c) {
         ReadShortcut(c, shortcut, name.empty() ? nullptr : name.c_str());
     } else if (std::strcmp(key, kGuiButtonKeys("kindModal")) == 0) {
         const char* word = c.NextString(true, "");
-        modalKind = std::strcmp(word, kGuiButtonKeys("cancel")) == 0 ? kModalCancel : std::strcmp(word, kGuiButtonKeys("ok")) == 0 ? kModalOk : 0;
+        modalKind = std::strcmp(word, kGuiButtonKeys("cancel")) == 0 ? kModalCancel
+                    : std::strcmp(word, kGuiButtonKeys("ok")) == 0   ? kModalOk
+                                                                     : 0;
         // Any other word closes nothing: say so, or a button that was meant to close goes unseen.
         if (modalKind == 0) {
             const ParconNode* node = c.Current();

@@ -99,14 +99,15 @@ bool GUIMemo::LoadKeyword(ParconCursor& c) {
     };
     if (is(kGuiMemoKeys("alignH"))) {
         const char* word = c.NextString(true, "");
-        alignH = std::strcmp(word, kGuiMemoKeys("right")) == 0 ? kAlignRight : std::strcmp(word, kGuiMemoKeys("center")) == 0 ? kAlignCentre
-                                                                                                 : kAlignLeft;
+        alignH = std::strcmp(word, kGuiMemoKeys("right")) == 0    ? kAlignRight
+                 : std::strcmp(word, kGuiMemoKeys("center")) == 0 ? kAlignCentre
+                                                                  : kAlignLeft;
     } else if (is(kGuiMemoKeys("alignV"))) {
         const char* word = c.NextString(true, "");
         alignV = std::strcmp(word, kGuiMemoKeys("center")) == 0   ? kAlignCentre
                  : std::strcmp(word, kGuiMemoKeys("bottom")) == 0 ? kAlignBottom
                  : std::strcmp(word, kGuiMemoKeys("top")) == 0    ? kAlignTop
-                                                    : 0;
+                                                                  : 0;
     } else if (is(kGuiMemoKeys("fontColor"))) {
         fontColor = ReadMemoColour(c);
     } else if (is(kGuiMemoKeys("fontSize"))) {

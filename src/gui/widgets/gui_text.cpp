@@ -58,8 +58,9 @@ bool GUIText::LoadKeyword(ParconCursor& c, GUIObject& widget) {
         shadow = c.NextInt(true, 1) != 0;
     } else if (std::strcmp(key, kGuiTextKeys("align")) == 0) {
         const char* word = c.NextString(true, "");
-        align = CompareNoCase(word, kGuiTextKeys("right")) == 0 ? kAlignRight : CompareNoCase(word, kGuiTextKeys("center")) == 0 ? kAlignCentre
-                                                                                                 : kAlignLeft;
+        align = CompareNoCase(word, kGuiTextKeys("right")) == 0    ? kAlignRight
+                : CompareNoCase(word, kGuiTextKeys("center")) == 0 ? kAlignCentre
+                                                                   : kAlignLeft;
     } else if (std::strcmp(key, kGuiTextKeys("shiftText")) == 0) {
         shiftX = c.NextInt(true, 0);
         shiftY = c.NextInt(true, 0);

@@ -9,7 +9,10 @@
 namespace {
 
 // The keys that override a model's drawing.
-constexpr auto kOverrideKeys = MakeKeyTable("model override", "*.model *.actor *.hero *.helper *.demon *.item *.weapon *.magicitem *.missile *.groundmissile *.dynamic *.todestroy levels/*",
+constexpr auto kOverrideKeys = MakeKeyTable(
+    "model override",
+    "*.model *.actor *.hero *.helper *.demon *.item *.weapon *.magicitem *.missile *.groundmissile *.dynamic "
+    "*.todestroy levels/*",
     "noShadow",
     "noLight",
     "transparent",

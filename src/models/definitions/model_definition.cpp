@@ -69,7 +69,10 @@ uint8_t BuildKindFromName(const char* word) {
     static const struct {
         const char* word;
         uint8_t kind;
-    } kKinds[] = {{kModelDefinitionKeys("WALL"), kBuildWall}, {kModelDefinitionKeys("FLOOR"), kBuildFloor}, {kModelDefinitionKeys("STAIR"), kBuildStair}, {kModelDefinitionKeys("OUTER"), kBuildOuter}};
+    } kKinds[] = {{kModelDefinitionKeys("WALL"), kBuildWall},
+                  {kModelDefinitionKeys("FLOOR"), kBuildFloor},
+                  {kModelDefinitionKeys("STAIR"), kBuildStair},
+                  {kModelDefinitionKeys("OUTER"), kBuildOuter}};
     for (const auto& k : kKinds)
         if (IsKey(word, k.word)) return k.kind;
     return 0;
@@ -192,9 +195,12 @@ void ModelDefinition::ReadObstruct(ParconCursor& c) {
         static const struct {
             const char* word;
             uint16_t flag;
-        } kFlags[] = {{kModelDefinitionKeys("CAM_COLLIDE"), kObstructCamCollide}, {kModelDefinitionKeys("RECT_COLLIDE"), kObstructRectCollide},
-                      {kModelDefinitionKeys("TWOSIDED"), kObstructTwoSided},      {kModelDefinitionKeys("FAST"), kObstructFast},
-                      {kModelDefinitionKeys("AT_ONCE"), kObstructAtOnce},         {kModelDefinitionKeys("GROUP_HIDE"), kObstructGroupHide}};
+        } kFlags[] = {{kModelDefinitionKeys("CAM_COLLIDE"), kObstructCamCollide},
+                      {kModelDefinitionKeys("RECT_COLLIDE"), kObstructRectCollide},
+                      {kModelDefinitionKeys("TWOSIDED"), kObstructTwoSided},
+                      {kModelDefinitionKeys("FAST"), kObstructFast},
+                      {kModelDefinitionKeys("AT_ONCE"), kObstructAtOnce},
+                      {kModelDefinitionKeys("GROUP_HIDE"), kObstructGroupHide}};
         ParconCursor flags(c.CurrentList());
         while (flags.Next())
             for (const auto& f : kFlags)

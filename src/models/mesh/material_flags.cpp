@@ -32,7 +32,8 @@ constexpr std::array<std::string_view, 11> kBlendFactorNames = {
 
 // The blend factors, as the demo's word check reads them: from the names the reader tries.
 const KeyTableRegistration kBlendFactorWordsRegistered("material blend factor", "*.mat *.anim",
-    std::vector<std::string_view>(kBlendFactorNames.begin(), kBlendFactorNames.end()));
+                                                       std::vector<std::string_view>(kBlendFactorNames.begin(),
+                                                                                     kBlendFactorNames.end()));
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

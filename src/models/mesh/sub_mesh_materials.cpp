@@ -17,7 +17,10 @@
 namespace {
 
 // The keys of a sub-mesh's material set and its materials.
-constexpr auto kMaterialSetKeys = MakeKeyTable("model sub-mesh materials", "*.model *.actor *.hero *.helper *.demon *.item *.weapon *.magicitem *.missile *.groundmissile *.dynamic *.todestroy",
+constexpr auto kMaterialSetKeys = MakeKeyTable(
+    "model sub-mesh materials",
+    "*.model *.actor *.hero *.helper *.demon *.item *.weapon *.magicitem *.missile *.groundmissile *.dynamic "
+    "*.todestroy",
     "txr",
     "txrAnim",
     "color",

@@ -16,7 +16,10 @@
 namespace {
 
 // The keys of a texture animation.
-constexpr auto kTextureAnimationKeys = MakeKeyTable("model txrAnim", "*.model *.actor *.hero *.helper *.demon *.item *.weapon *.magicitem *.missile *.groundmissile *.dynamic *.todestroy",
+constexpr auto kTextureAnimationKeys = MakeKeyTable(
+    "model txrAnim",
+    "*.model *.actor *.hero *.helper *.demon *.item *.weapon *.magicitem *.missile *.groundmissile *.dynamic "
+    "*.todestroy",
     "frames",
     "frameTime");
 const KeyTableRegistration kTextureAnimationKeysRegistered(kTextureAnimationKeys);

@@ -21,7 +21,10 @@
 namespace {
 
 // The keys of a model list.
-constexpr auto kModelListKeys = MakeKeyTable("model list", "*.actor *.hero *.helper *.demon *.item *.weapon *.magicitem *.missile *.groundmissile *.dynamic *.todestroy",
+constexpr auto kModelListKeys = MakeKeyTable(
+    "model list",
+    "*.actor *.hero *.helper *.demon *.item *.weapon *.magicitem *.missile *.groundmissile *.dynamic "
+    "*.todestroy",
     "shadow",
     "reflect",
     "txrAnim",

@@ -198,7 +198,8 @@ private:
             if (!word) continue;
             if (std::strcmp(word, kMeshTextKeys("OryginalId")) == 0) {
                 originalId = c.NextInt(true, 0);
-            } else if (std::strcmp(word, kMeshTextKeys("position")) == 0 || std::strcmp(word, kMeshTextKeys("normal")) == 0) {
+            } else if (std::strcmp(word, kMeshTextKeys("position")) == 0 ||
+                       std::strcmp(word, kMeshTextKeys("normal")) == 0) {
                 CalVector& v = word[0] == 'p' ? vertex.position : vertex.normal;
                 v.x = NextDecimal(c);
                 v.y = NextDecimal(c);
@@ -217,7 +218,9 @@ private:
     }
 
     void ReadFace(ParconList* list) {
-        if (list->count < 2 || !list->items[1].Text() || std::strcmp(list->items[1].Text(), kMeshTextKeys("vertices")) != 0) return;
+        if (list->count < 2 || !list->items[1].Text() ||
+            std::strcmp(list->items[1].Text(), kMeshTextKeys("vertices")) != 0)
+            return;
         ParconCursor c(list, 1);
         CalCoreSubmesh::Face face;
         bool inside = true;

@@ -74,8 +74,11 @@ void ReadAttackArguments(ParconCursor& c, AttackEventData& attack) {
             static const struct {
                 const char* word;
                 uint8_t direction;
-            } kDirections[] = {{kAnimationEventKeys("UP"), kStrikeUp},     {kAnimationEventKeys("DOWN"), kStrikeDown},          {kAnimationEventKeys("LEFT"), kStrikeLeft},
-                               {kAnimationEventKeys("RIGHT"), kStrikeRight}, {kAnimationEventKeys("STR_UP"), kStrikeStraightUp}};
+            } kDirections[] = {{kAnimationEventKeys("UP"), kStrikeUp},
+                               {kAnimationEventKeys("DOWN"), kStrikeDown},
+                               {kAnimationEventKeys("LEFT"), kStrikeLeft},
+                               {kAnimationEventKeys("RIGHT"), kStrikeRight},
+                               {kAnimationEventKeys("STR_UP"), kStrikeStraightUp}};
             for (const auto& d : kDirections) {
                 if (IsKey(word, d.word)) attack.direction = d.direction;
             }
@@ -83,7 +86,9 @@ void ReadAttackArguments(ParconCursor& c, AttackEventData& attack) {
             static const struct {
                 const char* word;
                 uint8_t kind;
-            } kRecoils[] = {{kAnimationEventKeys("recoil"), kRecoilBack}, {kAnimationEventKeys("recoilUp"), kRecoilUp}, {kAnimationEventKeys("recoilDown"), kRecoilDown}};
+            } kRecoils[] = {{kAnimationEventKeys("recoil"), kRecoilBack},
+                            {kAnimationEventKeys("recoilUp"), kRecoilUp},
+                            {kAnimationEventKeys("recoilDown"), kRecoilDown}};
             for (const auto& r : kRecoils) {
                 if (!IsKey(name, r.word)) continue;
                 attack.recoilAmount = item.NextFloat(true, 0);

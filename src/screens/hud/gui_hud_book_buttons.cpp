@@ -129,11 +129,11 @@ void GUIMagicButton::OnOver() {
 
 bool GUISkillButton::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
-    GUIImage** target = IsKey(key, kHudBookKeys("imgEmpty")) ? &emptyImage
-                        : IsKey(key, kHudBookKeys("imgOff")) ? &offensiveImage
-                        : IsKey(key, kHudBookKeys("imgDef")) ? &defensiveImage
+    GUIImage** target = IsKey(key, kHudBookKeys("imgEmpty"))   ? &emptyImage
+                        : IsKey(key, kHudBookKeys("imgOff"))   ? &offensiveImage
+                        : IsKey(key, kHudBookKeys("imgDef"))   ? &defensiveImage
                         : IsKey(key, kHudBookKeys("imgOther")) ? &otherImage
-                                                 : nullptr;
+                                                               : nullptr;
     if (target) {
         *target = images.AddBaseImage(c, ownerWindow);
         return true;

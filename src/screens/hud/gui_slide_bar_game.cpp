@@ -23,7 +23,6 @@ const KeyTableRegistration kSlideBarGameWordsRegistered(kSlideBarGameWords);
 
 }  // namespace
 
-
 void GUISlideBarGame::OnValueChanged() {
     switch (setting) {
     case kGamma: background.SetGammaLevels(value, background.gamma.current[1]); break;
@@ -52,9 +51,12 @@ std::unique_ptr<GUIObject> CreateSlideBarGame(const char* subKind) {
     static const struct {
         const char* word;
         uint8_t setting;
-    } kWords[] = {{kSlideBarGameWords("GAMMA"), GUISlideBarGame::kGamma},         {kSlideBarGameWords("BRIGHT"), GUISlideBarGame::kBright},
-                  {kSlideBarGameWords("FOG"), GUISlideBarGame::kFog},             {kSlideBarGameWords("SOUNDS_3D"), GUISlideBarGame::kSounds3D},
-                  {kSlideBarGameWords("SOUNDS_GUI"), GUISlideBarGame::kSoundsGui}, {kSlideBarGameWords("MUSIC"), GUISlideBarGame::kMusic}};
+    } kWords[] = {{kSlideBarGameWords("GAMMA"), GUISlideBarGame::kGamma},
+                  {kSlideBarGameWords("BRIGHT"), GUISlideBarGame::kBright},
+                  {kSlideBarGameWords("FOG"), GUISlideBarGame::kFog},
+                  {kSlideBarGameWords("SOUNDS_3D"), GUISlideBarGame::kSounds3D},
+                  {kSlideBarGameWords("SOUNDS_GUI"), GUISlideBarGame::kSoundsGui},
+                  {kSlideBarGameWords("MUSIC"), GUISlideBarGame::kMusic}};
     if (!subKind) return nullptr;
     for (const auto& w : kWords)
         if (std::strcmp(subKind, w.word) == 0) return std::make_unique<GUISlideBarGame>(w.setting);

@@ -73,7 +73,7 @@ bool GUIButtonEx::LoadKeyword(ParconCursor& c) {
         cursorMode = CompareNoCase(word, kButtonExKeys("repair")) == 0     ? GUIManager::kCursorRepair
                      : CompareNoCase(word, kButtonExKeys("identify")) == 0 ? GUIManager::kCursorIdentify
                      : CompareNoCase(word, kButtonExKeys("reserve")) == 0  ? GUIManager::kCursorReserve
-                                                            : 0;
+                                                                           : 0;
         if (cursorMode) switchMode = true;
     } else if (std::strcmp(key, kButtonExKeys("controlGUI")) == 0) {
         controlGUI = c.NextString(true, "");

@@ -186,8 +186,9 @@ uint32_t ParsePlaceFlags(const char* word) {
     static const struct {
         const char* word;
         uint32_t bit;
-    } kWords[] = {{kDynamicKeys("LEFT_TOP"), kPlaceLeftTop},         {kDynamicKeys("RIGHT_TOP"), kPlaceRightTop}, {kDynamicKeys("LEFT_BOTTOM"), kPlaceLeftBottom},
-                  {kDynamicKeys("RIGHT_BOTTOM"), kPlaceRightBottom}, {kDynamicKeys("COLUMN"), kPlaceColumn},      {kDynamicKeys("ROW"), kPlaceRow}};
+    } kWords[] = {{kDynamicKeys("LEFT_TOP"), kPlaceLeftTop},       {kDynamicKeys("RIGHT_TOP"), kPlaceRightTop},
+                  {kDynamicKeys("LEFT_BOTTOM"), kPlaceLeftBottom}, {kDynamicKeys("RIGHT_BOTTOM"), kPlaceRightBottom},
+                  {kDynamicKeys("COLUMN"), kPlaceColumn},          {kDynamicKeys("ROW"), kPlaceRow}};
     for (const auto& entry : kWords)
         if (strcasecmp(entry.word, word) == 0) return entry.bit;
     return 0;

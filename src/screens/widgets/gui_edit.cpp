@@ -72,7 +72,7 @@ bool GUIEdit::LoadKeyword(ParconCursor& c) {
         const char* word = c.NextString(true, "");
         align = strcasecmp(word, kEditKeys("right")) == 0    ? kAlignRight
                 : strcasecmp(word, kEditKeys("center")) == 0 ? kAlignCentre
-                                                  : kAlignLeft;
+                                                             : kAlignLeft;
     } else {
         return GUIObject::LoadKeyword(c);
     }

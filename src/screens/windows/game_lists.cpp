@@ -118,10 +118,10 @@ QuestList::~QuestList() = default;
 
 bool QuestList::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
-    std::unique_ptr<GUIImage>* target = !key                                  ? nullptr
+    std::unique_ptr<GUIImage>* target = !key                                                 ? nullptr
                                         : std::strcmp(key, kGameListKeys("imgCompl")) == 0   ? &imgCompl
                                         : std::strcmp(key, kGameListKeys("imgIncompl")) == 0 ? &imgIncompl
-                                                                              : nullptr;
+                                                                                             : nullptr;
     if (!target) return GameList::LoadKeyword(c);
     auto image = std::make_unique<GUIImage>();
     image->Load(c, ownerWindow);

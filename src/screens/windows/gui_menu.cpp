@@ -79,7 +79,9 @@ void DeleteLocation(Location* location) {
 // --- Actions ---
 
 uint8_t MenuAction::KindOfWord(const char* word) {
-    static const char* const words[] = {kMenuKeys("OPEN"), kMenuKeys("REPLACE"), kMenuKeys("BACK"), kMenuKeys("QUIT_GAME"), kMenuKeys("QUIT"), kMenuKeys("NEW"), kMenuKeys("SLIDE")};
+    static const char* const words[] = {kMenuKeys("OPEN"),      kMenuKeys("REPLACE"), kMenuKeys("BACK"),
+                                        kMenuKeys("QUIT_GAME"), kMenuKeys("QUIT"),    kMenuKeys("NEW"),
+                                        kMenuKeys("SLIDE")};
     if (!word) return kNone;
     for (uint8_t i = 0; i < 7; ++i)
         if (std::strcmp(words[i], word) == 0) return static_cast<uint8_t>(i + 1);
@@ -100,7 +102,8 @@ std::unique_ptr<MenuAction> MenuAction::Read(ParconCursor& cursor) {
 }
 
 int32_t MenuSwitchCase::ConditionOfWord(const char* word) {
-    static const char* const words[] = {kMenuKeys("EQUAL"), kMenuKeys("LESS"), kMenuKeys("LESS_EQUAL"), kMenuKeys("GREAT"), kMenuKeys("GREAT_EQUAL"), kMenuKeys("DEFAULT")};
+    static const char* const words[] = {kMenuKeys("EQUAL"), kMenuKeys("LESS"),        kMenuKeys("LESS_EQUAL"),
+                                        kMenuKeys("GREAT"), kMenuKeys("GREAT_EQUAL"), kMenuKeys("DEFAULT")};
     if (!word) return kInvalid;
     for (int32_t i = 0; i < 6; ++i)
         if (std::strcmp(words[i], word) == 0) return i + 1;

@@ -18,9 +18,9 @@ constexpr auto kSizeableKeys = MakeKeyTable("GUI GUISizeable", "gui/*",
     "ps");
 const KeyTableRegistration kSizeableKeysRegistered(kSizeableKeys);
 // The frame pieces' keys, as the demo's word check reads them: from the names the reader tries.
-const KeyTableRegistration kSizeablePiecesRegistered(
-    "GUI GUISizeable frame", "gui/*",
-    std::vector<std::string_view>(std::begin(GUISizeable::kPieceNames), std::end(GUISizeable::kPieceNames)));
+const KeyTableRegistration kSizeablePiecesRegistered("GUI GUISizeable frame", "gui/*",
+                                                     std::vector<std::string_view>(std::begin(GUISizeable::kPieceNames),
+                                                                                   std::end(GUISizeable::kPieceNames)));
 
 }  // namespace
 

@@ -29,7 +29,7 @@ const KeyTableRegistration kSpoilKeysRegistered(kSpoilKeys);
 namespace {
 
 constexpr const char* kSlotNames[GUISpoil::kSlots] = {kSpoilKeys("weapon"), kSpoilKeys("armour"), kSpoilKeys("shield"),
-                                                       kSpoilKeys("helmet")};
+                                                      kSpoilKeys("helmet")};
 
 bool IsShieldFor(Actor* hero, Item* item) {
     return item && item->durability.high != 0.0f && (item->typeMask & GUISpoil::kShieldTypeBit) &&

@@ -26,7 +26,8 @@ const KeyTableRegistration kNewGameHeroWordsRegistered(kNewGameHeroWords);
 
 namespace {
 
-const char* const kHeroTagWords[NewGameScreen::kHeroCount] = {kNewGameHeroWords("VELT"), kNewGameHeroWords("MIRE"), kNewGameHeroWords("KESH")};
+const char* const kHeroTagWords[NewGameScreen::kHeroCount] = {kNewGameHeroWords("VELT"), kNewGameHeroWords("MIRE"),
+                                                              kNewGameHeroWords("KESH")};
 const char* const kHeroTextKeys[NewGameScreen::kHeroCount * 2] = {
     "veltor.choiceName", "veltor.choiceDescr", "mirel.choiceName",
     "mirel.choiceDescr", "kesh.choiceName",   "kesh.choiceDescr"};

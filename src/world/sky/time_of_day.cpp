@@ -6,7 +6,12 @@
 namespace {
 
 // The word for every time of day, beside the rows' words.
-constexpr auto kTimeOfDayAny = MakeKeyTable("time of day", "*.actor *.hero *.helper *.demon *.item *.weapon *.magicitem *.missile *.groundmissile *.dynamic *.todestroy *.model *.trn *.col *.dyn config/config.txt *.glow *.part *.light *.trail *.cross *.tube *.bunch *.swave *.rect *.gen *.fx *.shot *.shot2 *.rgen *.flash *.cont", "ANY");
+constexpr auto kTimeOfDayAny = MakeKeyTable(
+    "time of day",
+    "*.actor *.hero *.helper *.demon *.item *.weapon *.magicitem *.missile *.groundmissile *.dynamic "
+    "*.todestroy *.model *.trn *.col *.dyn config/config.txt *.glow *.part *.light *.trail *.cross *.tube "
+    "*.bunch *.swave *.rect *.gen *.fx *.shot *.shot2 *.rgen *.flash *.cont",
+    "ANY");
 
 struct TimeWord {
     const char* word;
