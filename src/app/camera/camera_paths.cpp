@@ -32,6 +32,20 @@
 #include "platform/path_resolver.h"
 #include "platform/user_folder.h"
 #include "world/location/location.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a location's camera.
+constexpr auto kCameraPathKeys = MakeKeyTable("location camera", "*.trn",
+    "tracePos",
+    "dirLen",
+    "rxry",
+    "standRx",
+    "standDirLen");
+const KeyTableRegistration kCameraPathKeysRegistered(kCameraPathKeys);
+
+}  // namespace
 
 namespace {
 
@@ -193,17 +207,17 @@ void Camera::ReadSettings(ParconCursor& cursor) {
         ParconList* list = cursor.CurrentList();
         if (!list || !list->Name()) continue;
         ParconCursor c(list);
-        if (NameIs(list, "tracePos")) {
+        if (NameIs(list, kCameraPathKeys("tracePos"))) {
             target = ReadPoint(c);
-        } else if (NameIs(list, "dirLen")) {
+        } else if (NameIs(list, kCameraPathKeys("dirLen"))) {
             distance = c.NextFloat(true, 0.0f);
-        } else if (NameIs(list, "rxry")) {
+        } else if (NameIs(list, kCameraPathKeys("rxry"))) {
             pitch = targetPitch = c.NextFloat(true, 0.0f);
             yaw = targetYaw = c.NextFloat(true, 0.0f);
             UpdateView();
-        } else if (NameIs(list, "standRx")) {
+        } else if (NameIs(list, kCameraPathKeys("standRx"))) {
             standardPitch = c.NextFloat(true, 0.0f);
-        } else if (NameIs(list, "standDirLen")) {
+        } else if (NameIs(list, kCameraPathKeys("standDirLen"))) {
             standardDistance = c.NextFloat(true, 0.0f);
         }
     }

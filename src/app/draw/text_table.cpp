@@ -9,6 +9,28 @@
 #include "foundation/formats/parcon.h"
 #include "gui/widgets/gui_memo.h"
 #include "platform/path_resolver.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a slide's text table and the words of its alignment.
+constexpr auto kTextTableKeys = MakeKeyTable("slide text table", "gui/slides/*",
+    "pos",
+    "size",
+    "cells",
+    "fontSize",
+    "fontColor",
+    "def",
+    "file",
+    "alignH",
+    "right",
+    "center",
+    "alignV",
+    "bottom",
+    "top");
+const KeyTableRegistration kTextTableKeysRegistered(kTextTableKeys);
+
+}  // namespace
 
 namespace {
 
@@ -68,38 +90,40 @@ void TextTable::Read(ParconCursor& cursor) {
         const char* key = list->Name();
         if (!key) continue;
         ParconCursor item(list);
-        if (std::strcmp(key, "pos") == 0) {
+        if (std::strcmp(key, kTextTableKeys("pos")) == 0) {
             x = item.NextFloat(true, 0.0f);
             y = item.NextFloat(true, 0.0f);
-        } else if (std::strcmp(key, "size") == 0) {
+        } else if (std::strcmp(key, kTextTableKeys("size")) == 0) {
             width = item.NextFloat(true, 0.0f);
             height = item.NextFloat(true, 0.0f);
-        } else if (std::strcmp(key, "cells") == 0) {
+        } else if (std::strcmp(key, kTextTableKeys("cells")) == 0) {
             // Kept in a byte as given: a grid without a column or a row shows no cell.
             columns = static_cast<uint8_t>(item.NextInt(true, 1));
             rows = static_cast<uint8_t>(item.NextInt(true, 1));
             gap = item.NextFloat(false, 0.0f);
-        } else if (std::strcmp(key, "fontSize") == 0) {
+        } else if (std::strcmp(key, kTextTableKeys("fontSize")) == 0) {
             fontSize = item.NextFloat(true, 0.0f);
-        } else if (std::strcmp(key, "fontColor") == 0) {
+        } else if (std::strcmp(key, kTextTableKeys("fontColor")) == 0) {
             fontColor = item.NextColor(true, 0);
-        } else if (std::strcmp(key, "def") == 0) {
+        } else if (std::strcmp(key, kTextTableKeys("def")) == 0) {
             TextDef def;
             def.code = static_cast<uint8_t>(item.NextString(true, "")[0]);
             def.fontSize = item.NextFloat(false, 0.0f);
             def.colour = item.NextColor(false, 0);
             if (def.code != 0) AddDef(def);
-        } else if (std::strcmp(key, "file") == 0) {
+        } else if (std::strcmp(key, kTextTableKeys("file")) == 0) {
             std::string path;
             LoadText(item.NextPath(&path, true, ""));
-        } else if (std::strcmp(key, "alignH") == 0) {
+        } else if (std::strcmp(key, kTextTableKeys("alignH")) == 0) {
             const char* value = item.NextString(false, "");
-            alignH = CompareNoCase(value, "right") == 0 ? 4 : (CompareNoCase(value, "center") == 0 ? 1 : 2);
-        } else if (std::strcmp(key, "alignV") == 0) {
+            alignH = CompareNoCase(value, kTextTableKeys("right")) == 0
+                         ? 4
+                         : (CompareNoCase(value, kTextTableKeys("center")) == 0 ? 1 : 2);
+        } else if (std::strcmp(key, kTextTableKeys("alignV")) == 0) {
             const char* value = item.NextString(false, "");
-            if (CompareNoCase(value, "center") == 0) alignV = 1;
-            else if (CompareNoCase(value, "bottom") == 0) alignV = 16;
-            else if (CompareNoCase(value, "top") == 0) alignV = 8;
+            if (CompareNoCase(value, kTextTableKeys("center")) == 0) alignV = 1;
+            else if (CompareNoCase(value, kTextTableKeys("bottom")) == 0) alignV = 16;
+            else if (CompareNoCase(value, kTextTableKeys("top")) == 0) alignV = 8;
             else alignV = 0;
         }
     }

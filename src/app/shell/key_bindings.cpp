@@ -11,6 +11,17 @@
 #include "foundation/formats/parcon.h"
 #include "platform/path_resolver.h"
 #include "platform/settings_store.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The word that locks a binding and the list of keys no binding may take.
+constexpr auto kKeyBindingWords = MakeKeyTable("key bindings", "config/config.txt",
+    "lock",
+    "excludedDef");
+const KeyTableRegistration kKeyBindingWordsRegistered(kKeyBindingWords);
+
+}  // namespace
 
 KeyBindingTable keyBindings;
 
@@ -207,7 +218,7 @@ void KeyBindingTable::Read(ParconCursor& cursor) {
             bool keySeen = false;
             while (item.Next()) {
                 const char* word = item.CurrentText();
-                if (!keySeen && word && std::strcmp(word, "lock") == 0) {
+                if (!keySeen && word && std::strcmp(word, kKeyBindingWords("lock")) == 0) {
                     binding->locked = 1;
                     continue;
                 }
@@ -216,7 +227,8 @@ void KeyBindingTable::Read(ParconCursor& cursor) {
                 binding->AddKey(word ? KeyCode(word) : KeyNone);
             }
             Add(binding);
-        } else if (const char* listName = list->Name(); listName && std::strcmp(listName, "excludedDef") == 0) {
+        } else if (const char* listName = list->Name();
+                   listName && std::strcmp(listName, kKeyBindingWords("excludedDef")) == 0) {
             excluded.Clear();
             ParconCursor item(list);
             while (item.Next()) {

@@ -15,6 +15,22 @@
 #include "foundation/images/pixel_convert.h"
 #include "platform/path_resolver.h"
 #include "platform/render/render_device.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The statements of a background description file and the depth switch of its picture.
+constexpr auto kBackgroundKeys = MakeKeyTable("background", "",
+    "background",
+    "-h",
+    "bitmap",
+    "gradient",
+    "adjustfcp",
+    "addbkg",
+    "bkgpos");
+const KeyTableRegistration kBackgroundKeysRegistered(kBackgroundKeys);
+
+}  // namespace
 
 namespace {
 
@@ -231,13 +247,13 @@ void Background::LoadNested(const char* path, RenderDevice& device, std::vector<
     const PixelFormat backBuffer = BackBufferFormat(device);
     while (reader.NextLine()) {
         const std::string& key = reader.Keyword();
-        if (key == "background") {
-            const bool fullDepth = reader.Argument(1) == "-h";
+        if (key == kBackgroundKeys("background")) {
+            const bool fullDepth = reader.Argument(1) == kBackgroundKeys("-h");
             const size_t at = fullDepth ? 2 : 1;
             const std::string name = reader.Argument(at);
             reader.ExpectEnd(at + 1);
             LoadTiles(name, fullDepth, reader);
-        } else if (key == "bitmap") {
+        } else if (key == kBackgroundKeys("bitmap")) {
             const std::string name = reader.Argument(1);
             reader.ExpectEnd(2);
             if (name.empty()) continue;
@@ -247,17 +263,17 @@ void Background::LoadNested(const char* path, RenderDevice& device, std::vector<
                 if (!image) FatalError("Could not load bitmap file \"%s\".", name.c_str());
             }
             bitmap = std::move(image);
-        } else if (key == "gradient") {
+        } else if (key == kBackgroundKeys("gradient")) {
             const std::string name = reader.Argument(1);
             reader.ExpectEnd(2);
             if (name.empty()) continue;
             depthBitmap = LoadBitmapFile(name.c_str());
             if (depthBitmap->desc.format.kind != PixelFormat::Paletted)
                 FatalError("Invalid surface format (required PAL8, file \"%s\")", name.c_str());
-        } else if (key == "adjustfcp") {
+        } else if (key == kBackgroundKeys("adjustfcp")) {
             adjustfcp = reader.Number(1);
             reader.ExpectEnd(2);
-        } else if (key == "addbkg") {
+        } else if (key == kBackgroundKeys("addbkg")) {
             const std::string name = reader.Argument(1);
             reader.ExpectEnd(2);
             if (subBackgrounds.size() >= static_cast<size_t>(kBackgroundMaxSubBackgrounds))
@@ -269,7 +285,7 @@ void Background::LoadNested(const char* path, RenderDevice& device, std::vector<
             }
             subBackgrounds.push_back(std::make_unique<Background>());
             subBackgrounds.back()->LoadNested(name.c_str(), device, loading);
-        } else if (key == "bkgpos") {
+        } else if (key == kBackgroundKeys("bkgpos")) {
             // The number is converted without any check: a word is 0, this background.
             const int32_t n = LeadingInteger(reader.Argument(1));
             reader.ExpectEnd(2);

@@ -13,6 +13,39 @@
 #include "foundation/formats/tokenizer.h"
 #include "platform/render/direct3d_device.h"
 #include "platform/render/render_device.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The statements of a camera view file.
+constexpr auto kCameraViewKeys = MakeKeyTable("camera view", "",
+    "end",
+    "parallel",
+    "rx",
+    "ry",
+    "gb",
+    "gf",
+    "cb",
+    "cf",
+    "pos",
+    "aim",
+    "fov",
+    "aspect",
+    "p0",
+    "p1",
+    "p2",
+    "dist",
+    "sx",
+    "sy",
+    "origin",
+    "scale",
+    "camera",
+    "background",
+    "bitmap",
+    "gradient");
+const KeyTableRegistration kCameraViewKeysRegistered(kCameraViewKeys);
+
+}  // namespace
 
 namespace {
 
@@ -130,39 +163,39 @@ namespace {
 bool ReadBlockStatement(DescriptionReader& reader, CameraView& view, CameraStatements& values,
                         bool allowParallel, bool& parallelGroup) {
     const std::string& key = reader.Keyword();
-    if (key == "end") return false;
-    if (allowParallel && key == "parallel") {
+    if (key == kCameraViewKeys("end")) return false;
+    if (allowParallel && key == kCameraViewKeys("parallel")) {
         view.parallel = 1;
         parallelGroup = true;
         return true;
     }
     if (parallelGroup) {
-        float* field = key == "rx"   ? &view.rx
-                       : key == "ry" ? &view.ry
-                       : key == "gb" ? &view.gb
-                       : key == "gf" ? &view.gf
-                       : key == "cb" ? &view.cb
-                       : key == "cf" ? &view.cf
-                                     : nullptr;
+        float* field = key == kCameraViewKeys("rx")   ? &view.rx
+                       : key == kCameraViewKeys("ry") ? &view.ry
+                       : key == kCameraViewKeys("gb") ? &view.gb
+                       : key == kCameraViewKeys("gf") ? &view.gf
+                       : key == kCameraViewKeys("cb") ? &view.cb
+                       : key == kCameraViewKeys("cf") ? &view.cf
+                                                      : nullptr;
         if (!field) reader.UnknownKeyword();
         *field = reader.Number(1);
         return true;
     }
-    if (key == "pos")
+    if (key == kCameraViewKeys("pos"))
         view.eye = reader.Point(1);
-    else if (key == "aim")
+    else if (key == kCameraViewKeys("aim"))
         values.aim = reader.Point(1);
-    else if (key == "fov")
+    else if (key == kCameraViewKeys("fov"))
         view.fov = reader.Number(1);
-    else if (key == "aspect")
+    else if (key == kCameraViewKeys("aspect"))
         view.aspect = reader.Number(1);
-    else if (key == "p0")
+    else if (key == kCameraViewKeys("p0"))
         values.p0 = reader.Point(1);
-    else if (key == "p1")
+    else if (key == kCameraViewKeys("p1"))
         values.p1 = reader.Point(1);
-    else if (key == "p2")
+    else if (key == kCameraViewKeys("p2"))
         values.p2 = reader.Point(1);
-    else if (key == "dist")
+    else if (key == kCameraViewKeys("dist"))
         values.dist = reader.Number(1);
     else
         reader.UnknownKeyword();
@@ -174,20 +207,20 @@ bool ReadBlockStatement(DescriptionReader& reader, CameraView& view, CameraState
 bool ReadCameraStatement(DescriptionReader& reader, CameraView& view, CameraStatements& values,
                          bool allowParallel) {
     const std::string& key = reader.Keyword();
-    if (key == "sx") {
+    if (key == kCameraViewKeys("sx")) {
         view.sx = reader.Integer(1);
         reader.ExpectEnd(2);
-    } else if (key == "sy") {
+    } else if (key == kCameraViewKeys("sy")) {
         view.sy = reader.Integer(1);
         reader.ExpectEnd(2);
-    } else if (key == "origin") {
+    } else if (key == kCameraViewKeys("origin")) {
         values.origin = reader.Point(1);
         reader.ExpectEnd(4);
-    } else if (key == "scale") {
+    } else if (key == kCameraViewKeys("scale")) {
         values.scale = reader.Number(1);
         if (values.scale == 0.0f) values.scale = 1.0f;
         reader.ExpectEnd(2);
-    } else if (key == "camera") {
+    } else if (key == kCameraViewKeys("camera")) {
         reader.ExpectEnd(1);
         bool parallelGroup = false;  // each block starts with the perspective keywords
         bool ended = false;
@@ -238,7 +271,9 @@ void CameraView::Load(const char* path, RenderDevice& device) {
     while (reader.NextLine()) {
         const std::string& key = reader.Keyword();
         // These statements belong to the background, which reads the same files.
-        if (key == "background" || key == "bitmap" || key == "gradient") continue;
+        if (key == kCameraViewKeys("background") || key == kCameraViewKeys("bitmap") ||
+            key == kCameraViewKeys("gradient"))
+            continue;
         if (!ReadCameraStatement(reader, *this, values, false)) reader.UnknownKeyword();
     }
     ComputeCameraFromStatements(*this, values);

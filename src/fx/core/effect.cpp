@@ -14,6 +14,27 @@
 #include "sound/sound3d.h"
 #include "world/location/location.h"
 #include "world/sky/time_of_day.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys every effect reads.
+constexpr auto kEffectKeys = MakeKeyTable(
+    "effect",
+    "*.glow *.part *.light *.trail *.cross *.tube *.bunch *.swave *.rect *.gen *.fx *.shot *.shot2 *.rgen "
+    "*.flash *.cont",
+    "time",
+    "dyn",
+    "sounds",
+    "soundsStart",
+    "addY",
+    "shakeCam",
+    "fitToTrn",
+    "streight",
+    "immortal");
+const KeyTableRegistration kEffectKeysRegistered(kEffectKeys);
+
+}  // namespace
 
 namespace {
 
@@ -80,10 +101,10 @@ bool Effect::LoadFile(const char* path) {
 
 bool Effect::ReadKey(ParconCursor& key) {
     const char* name = key.list ? key.list->Name() : nullptr;
-    if (IsKey(name, "time")) {
+    if (IsKey(name, kEffectKeys("time"))) {
         dayTimes = 0;
         while (key.Next()) dayTimes |= static_cast<uint8_t>(TimeOfDayFromName(key.CurrentText()));
-    } else if (IsKey(name, "dyn")) {
+    } else if (IsKey(name, kEffectKeys("dyn"))) {
         if (owner && (owner->classFlags & kEffectInstanceClass)) {
             while (key.Next()) {
                 if (ParconList* item = key.CurrentList()) {
@@ -92,23 +113,23 @@ bool Effect::ReadKey(ParconCursor& key) {
                 }
             }
         }
-    } else if (IsKey(name, "sounds")) {
+    } else if (IsKey(name, kEffectKeys("sounds"))) {
         ReadSoundList(key, loopSounds);
-    } else if (IsKey(name, "soundsStart")) {
+    } else if (IsKey(name, kEffectKeys("soundsStart"))) {
         ReadSoundList(key, startSounds);
-    } else if (IsKey(name, "addY")) {
+    } else if (IsKey(name, kEffectKeys("addY"))) {
         addY = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "shakeCam")) {
+    } else if (IsKey(name, kEffectKeys("shakeCam"))) {
         if (!shake) shake = std::make_unique<CameraShake>();
         shake->strength = key.NextFloat(true, 0.0f);
         // Present items are read (a list reads as 0); absent ones keep the earlier value.
         if (key.IsNextString() || key.IsNextList()) shake->duration = key.NextFloat(false, 0.0f);
         if (key.IsNextString() || key.IsNextList()) shake->range = key.NextFloat(false, 0.0f);
-    } else if (IsKey(name, "fitToTrn")) {
+    } else if (IsKey(name, kEffectKeys("fitToTrn"))) {
         fitToTrn = key.NextInt(true, 0) != 0;
-    } else if (IsKey(name, "streight")) {
+    } else if (IsKey(name, kEffectKeys("streight"))) {
         streight = key.NextInt(true, 0) != 0;
-    } else if (IsKey(name, "immortal")) {
+    } else if (IsKey(name, kEffectKeys("immortal"))) {
         immortal = key.NextInt(true, 0) != 0;
     } else {
         return false;

@@ -15,6 +15,21 @@
 #include "level/navigation_zone.h"
 #include "models/nodes/model_node.h"
 #include "world/location/location.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of an effect's running part.
+constexpr auto kEffectInstanceKeys = MakeKeyTable(
+    "effect dyn",
+    "*.glow *.part *.light *.trail *.cross *.tube *.bunch *.swave *.rect *.gen *.fx *.shot *.shot2 *.rgen "
+    "*.flash *.cont",
+    "life",
+    "free",
+    "rot");
+const KeyTableRegistration kEffectInstanceKeysRegistered(kEffectInstanceKeys);
+
+}  // namespace
 
 namespace {
 
@@ -87,11 +102,11 @@ void EffectInstance::CopyFrom(const EffectInstance& other) {
 
 bool EffectInstance::ReadInstance(ParconCursor* key) {
     const char* name = key->list ? key->list->Name() : nullptr;
-    if (IsKey(name, "life")) {
+    if (IsKey(name, kEffectInstanceKeys("life"))) {
         life = key->NextFloat(true, 0.0f);
-    } else if (IsKey(name, "free")) {
+    } else if (IsKey(name, kEffectInstanceKeys("free"))) {
         free = static_cast<int8_t>(key->NextInt(true, 0));
-    } else if (IsKey(name, "rot")) {
+    } else if (IsKey(name, kEffectInstanceKeys("rot"))) {
         if (!key->IsNextString()) return true;
         key->Next();
         if (key->IsInteger()) {

@@ -9,6 +9,22 @@
 #include "fx/core/effect_library.h"
 #include "fx/core/fx_rotation.h"
 #include "models/skeletal/skeletal_model_instance.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys and flag words of an effect attached to an object.
+constexpr auto kFxAttachmentKeys = MakeKeyTable(
+    "effect attachment",
+    "*.model *.actor *.hero *.helper *.demon *.item *.weapon *.magicitem *.missile *.groundmissile *.dynamic "
+    "*.todestroy levels/*",
+    "REMOVE_ON_DIE",
+    "DONT_SAVE",
+    "name",
+    "state");
+const KeyTableRegistration kFxAttachmentKeysRegistered(kFxAttachmentKeys);
+
+}  // namespace
 
 namespace {
 
@@ -19,8 +35,8 @@ const char* NameOrNull(const std::optional<std::string>& name) { return name ? n
 }  // namespace
 
 uint8_t FxStateFromName(const char* word) {
-    if (IsKey(word, "REMOVE_ON_DIE")) return kFxRemoveOnDie;
-    if (IsKey(word, "DONT_SAVE")) return kFxDontSave;
+    if (IsKey(word, kFxAttachmentKeys("REMOVE_ON_DIE"))) return kFxRemoveOnDie;
+    if (IsKey(word, kFxAttachmentKeys("DONT_SAVE"))) return kFxDontSave;
     return 0;
 }
 
@@ -51,9 +67,9 @@ bool FxAttachment::Parse(ParconCursor& definition, SkeletalModelInstance* model)
         definition.Next();
         ParconList* option = definition.CurrentList();
         ParconCursor values(option);
-        if (IsKey(option->Name(), "name")) {
+        if (IsKey(option->Name(), kFxAttachmentKeys("name"))) {
             name = values.NextString(true, "");
-        } else if (IsKey(option->Name(), "state")) {
+        } else if (IsKey(option->Name(), kFxAttachmentKeys("state"))) {
             while (values.Next()) stateFlags |= FxStateFromName(values.CurrentText());
         }
     }

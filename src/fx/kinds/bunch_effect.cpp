@@ -13,6 +13,23 @@
 #include "models/skeletal/skeletal_model_instance.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "platform/path_resolver.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a bunch of models.
+constexpr auto kBunchKeys = MakeKeyTable("effect BUNCH", "*.bunch",
+    "anim",
+    "animation",
+    "animSpeed",
+    "loopCount",
+    "life",
+    "scale",
+    "randomStart",
+    "fx");
+const KeyTableRegistration kBunchKeysRegistered(kBunchKeys);
+
+}  // namespace
 
 namespace {
 
@@ -49,7 +66,7 @@ Mat3 BunchEffect::ScaleMatrix() const { return Mat3{{scale.x, 0, 0, 0, scale.y, 
 
 bool BunchEffect::ReadKey(ParconCursor& key) {
     const char* name = key.list ? key.list->Name() : nullptr;
-    if (IsKey(name, "anim")) {
+    if (IsKey(name, kBunchKeys("anim"))) {
         std::string buffer;
         const std::string path = key.NextPath(&buffer, true, "");
         std::unique_ptr<SkeletalModelInstance> made = MakeModel(path, SourceFileOf(key));
@@ -59,20 +76,20 @@ bool BunchEffect::ReadKey(ParconCursor& key) {
             if (part->bone) part->bone = made->FindBone(part->boneName.c_str());
         model = std::move(made);
         modelFile = path;
-    } else if (IsKey(name, "animation")) {
+    } else if (IsKey(name, kBunchKeys("animation"))) {
         animation = key.NextString(true, "");
-    } else if (IsKey(name, "animSpeed")) {
+    } else if (IsKey(name, kBunchKeys("animSpeed"))) {
         animSpeed = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "loopCount")) {
+    } else if (IsKey(name, kBunchKeys("loopCount"))) {
         loopCount = key.NextInt(true, 0);
-    } else if (IsKey(name, "life")) {
+    } else if (IsKey(name, kBunchKeys("life"))) {
         life = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "scale")) {
+    } else if (IsKey(name, kBunchKeys("scale"))) {
         const float whole = static_cast<float>(key.NextInt(true, 0));
         scale = {whole, whole, whole};
-    } else if (IsKey(name, "randomStart")) {
+    } else if (IsKey(name, kBunchKeys("randomStart"))) {
         randomStart = key.NextInt(true, 0) != 0;
-    } else if (IsKey(name, "fx")) {
+    } else if (IsKey(name, kBunchKeys("fx"))) {
         ReadPart(key);
     } else {
         return Effect::ReadKey(key);

@@ -6,10 +6,20 @@
 #include "foundation/logging/debug_log.h"
 #include "foundation/formats/parcon.h"
 #include "fx/core/effect_part.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The key of an effect container.
+constexpr auto kContainerKeys = MakeKeyTable("effect CONT", "*.cont",
+    "fx");
+const KeyTableRegistration kContainerKeysRegistered(kContainerKeys);
+
+}  // namespace
 
 bool ContainerEffect::ReadKey(ParconCursor& key) {
     const char* name = key.list ? key.list->Name() : nullptr;
-    if (!name || std::strcmp(name, "fx") != 0) return Effect::ReadKey(key);
+    if (!name || std::strcmp(name, kContainerKeys("fx")) != 0) return Effect::ReadKey(key);
     std::string buffer;
     const char* path = key.NextPath(&buffer, true, "");
     if (std::strlen(path) > kMaxPartPath) {

@@ -9,6 +9,21 @@
 #include "fx/core/effect_colour.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a crossed-quads effect.
+constexpr auto kCrossKeys = MakeKeyTable("effect CROSS", "*.cross",
+    "txr",
+    "size",
+    "dist",
+    "life",
+    "blink",
+    "transparent");
+const KeyTableRegistration kCrossKeysRegistered(kCrossKeys);
+
+}  // namespace
 
 namespace {
 
@@ -19,18 +34,18 @@ constexpr uint16_t kCrossIndices[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
 
 bool CrossEffect::ReadKey(ParconCursor& key) {
     const char* name = key.list ? key.list->Name() : nullptr;
-    if (IsKey(name, "txr")) {
+    if (IsKey(name, kCrossKeys("txr"))) {
         // The frame follows the time left, so an interval is read and has no use.
         ReadTextureFrames(key, frames, nullptr, FrameNumbers::kTruncated);
-    } else if (IsKey(name, "size")) {
+    } else if (IsKey(name, kCrossKeys("size"))) {
         size = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "dist")) {
+    } else if (IsKey(name, kCrossKeys("dist"))) {
         length = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "life")) {
+    } else if (IsKey(name, kCrossKeys("life"))) {
         life = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "blink")) {
+    } else if (IsKey(name, kCrossKeys("blink"))) {
         life = static_cast<float>(key.NextInt(true, 0));
-    } else if (IsKey(name, "transparent")) {
+    } else if (IsKey(name, kCrossKeys("transparent"))) {
         ReadDrawGroup(key, renderGroups);
     } else {
         return Effect::ReadKey(key);

@@ -5,6 +5,17 @@
 
 #include "app/shell/frame_loop.h"
 #include "foundation/formats/parcon.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a flash.
+constexpr auto kFlashKeys = MakeKeyTable("effect FLASH", "*.flash",
+    "color",
+    "move");
+const KeyTableRegistration kFlashKeysRegistered(kFlashKeys);
+
+}  // namespace
 
 namespace {
 
@@ -22,9 +33,9 @@ float StepSpeed(float from, float to, float time) {
 
 bool FlashEffect::ReadKey(ParconCursor& key) {
     const char* name = key.list ? key.list->Name() : nullptr;
-    if (name && std::strcmp(name, "color") == 0) {
+    if (name && std::strcmp(name, kFlashKeys("color")) == 0) {
         colour = key.NextColor(true, 0);
-    } else if (name && std::strcmp(name, "move") == 0) {
+    } else if (name && std::strcmp(name, kFlashKeys("move")) == 0) {
         const float value = key.NextFloat(true, 0.0f);
         const float time = key.NextFloat(true, 0.0f);
         keys.push_back(Key{value, time});

@@ -12,6 +12,24 @@
 #include "level/navigation_map.h"
 #include "models/objects/game_object.h"
 #include "world/location/location.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a generator and of each effect it generates.
+constexpr auto kGeneratorKeys = MakeKeyTable("effect GEN", "*.gen",
+    "fx",
+    "life",
+    "immortal",
+    "FileName",
+    "interval",
+    "randomPos",
+    "randomPos2",
+    "fitToTrn",
+    "generateOnce");
+const KeyTableRegistration kGeneratorKeysRegistered(kGeneratorKeys);
+
+}  // namespace
 
 namespace {
 
@@ -40,11 +58,11 @@ void GeneratorEffect::Release(const SpawnRecord& record) {
 
 bool GeneratorEffect::ReadKey(ParconCursor& key) {
     const char* name = key.list ? key.list->Name() : nullptr;
-    if (IsKey(name, "fx")) {
+    if (IsKey(name, kGeneratorKeys("fx"))) {
         ReadEntry(key);
-    } else if (IsKey(name, "life")) {
+    } else if (IsKey(name, kGeneratorKeys("life"))) {
         life = lifeLeft = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "immortal")) {
+    } else if (IsKey(name, kGeneratorKeys("immortal"))) {
         genImmortal = key.NextInt(true, 0) != 0;
     } else {
         return Effect::ReadKey(key);
@@ -59,7 +77,7 @@ void GeneratorEffect::ReadEntry(ParconCursor& key) {
         if (!item) continue;
         ParconCursor c(item);
         const char* name = item->Name();
-        if (IsKey(name, "FileName")) {
+        if (IsKey(name, kGeneratorKeys("FileName"))) {
             std::string buffer;
             const char* path = c.NextPath(&buffer, true, "");
             effectLibrary.Release(entry->effect);
@@ -69,15 +87,15 @@ void GeneratorEffect::ReadEntry(ParconCursor& key) {
             if (!entry->effect)
                 debugLog->Printf("%s: effect \"%s\" does not load; its entry spawns nothing\n",
                                  item->sourceFile ? item->sourceFile : "?", path);
-        } else if (IsKey(name, "interval")) {
+        } else if (IsKey(name, kGeneratorKeys("interval"))) {
             entry->interval = c.NextFloat(true, 0.0f);
-        } else if (IsKey(name, "randomPos")) {
+        } else if (IsKey(name, kGeneratorKeys("randomPos"))) {
             entry->randomPos = c.NextFloat(true, 0.0f);
-        } else if (IsKey(name, "randomPos2")) {
+        } else if (IsKey(name, kGeneratorKeys("randomPos2"))) {
             entry->randomPos2 = c.NextFloat(true, 0.0f);
-        } else if (IsKey(name, "fitToTrn")) {
+        } else if (IsKey(name, kGeneratorKeys("fitToTrn"))) {
             entry->fitToTrn = c.NextInt(true, 0) != 0;
-        } else if (IsKey(name, "generateOnce")) {
+        } else if (IsKey(name, kGeneratorKeys("generateOnce"))) {
             entry->generateOnce = c.NextInt(true, 0) != 0;
         }
     }

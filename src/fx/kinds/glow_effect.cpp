@@ -17,6 +17,19 @@
 #include "models/objects/game_object.h"
 #include "platform/render/render_device.h"
 #include "world/location/location.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a glow.
+constexpr auto kGlowKeys = MakeKeyTable("effect GLOW", "*.glow",
+    "size",
+    "txr",
+    "tol",
+    "color");
+const KeyTableRegistration kGlowKeysRegistered(kGlowKeys);
+
+}  // namespace
 
 namespace {
 
@@ -45,17 +58,17 @@ void GlowEffect::SetTexture(Texture* newTexture) {
 bool GlowEffect::ReadKey(ParconCursor& key) {
     const char* name = key.list ? key.list->Name() : nullptr;
     if (!name) return Effect::ReadKey(key);
-    if (std::strcmp(name, "size") == 0) {
+    if (std::strcmp(name, kGlowKeys("size")) == 0) {
         size = key.NextFloat(true, 0.0f);
-    } else if (std::strcmp(name, "txr") == 0) {
+    } else if (std::strcmp(name, kGlowKeys("txr")) == 0) {
         const char* textureName = key.NextString(true, "");
         if (IsSafeDataName(key, textureName, "texture")) {
             SetTexture(textureManager.GetTexture(0, textureName));
             LoadPendingTextures();  // drawn from the first frame on
         }
-    } else if (std::strcmp(name, "tol") == 0) {
+    } else if (std::strcmp(name, kGlowKeys("tol")) == 0) {
         tolerance = key.NextFloat(true, 0.0f);
-    } else if (std::strcmp(name, "color") == 0) {
+    } else if (std::strcmp(name, kGlowKeys("color")) == 0) {
         colour = static_cast<uint32_t>(key.NextIntBase(16, true, 0));
     } else {
         return Effect::ReadKey(key);

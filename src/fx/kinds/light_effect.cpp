@@ -7,6 +7,23 @@
 #include "foundation/formats/parcon.h"
 #include "foundation/math/random.h"
 #include "foundation/text/text_helpers.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a light.
+constexpr auto kLightKeys = MakeKeyTable("effect LIGHT", "*.light",
+    "color",
+    "color2",
+    "range",
+    "maxLife",
+    "randSpeed",
+    "pauseFactor",
+    "rRfactor",
+    "rrSpeed");
+const KeyTableRegistration kLightKeysRegistered(kLightKeys);
+
+}  // namespace
 
 namespace {
 
@@ -28,21 +45,21 @@ uint32_t BlendColour(uint32_t a, uint32_t b, float e) {
 bool LightEffect::ReadKey(ParconCursor& key) {
     const char* name = key.list ? key.list->Name() : nullptr;
     if (!name) return Effect::ReadKey(key);
-    if (IsKey(name, "color")) {
+    if (IsKey(name, kLightKeys("color"))) {
         colour = currentColour = key.NextColor(true, 0);
-    } else if (IsKey(name, "color2")) {
+    } else if (IsKey(name, kLightKeys("color2"))) {
         colour2 = key.NextColor(true, 0);
-    } else if (IsKey(name, "range")) {
+    } else if (IsKey(name, kLightKeys("range"))) {
         range = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "maxLife")) {
+    } else if (IsKey(name, kLightKeys("maxLife"))) {
         maxLife = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "randSpeed")) {
+    } else if (IsKey(name, kLightKeys("randSpeed"))) {
         randSpeed = key.NextInt(true, 0) != 0;
-    } else if (IsKey(name, "pauseFactor")) {
+    } else if (IsKey(name, kLightKeys("pauseFactor"))) {
         pauseFactor = key.NextInt(true, 0);
-    } else if (IsKey(name, "rRfactor")) {
+    } else if (IsKey(name, kLightKeys("rRfactor"))) {
         rRfactor = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "rrSpeed")) {
+    } else if (IsKey(name, kLightKeys("rrSpeed"))) {
         rrSpeed = key.NextFloat(true, 0.0f);
     } else {
         return Effect::ReadKey(key);

@@ -13,6 +13,25 @@
 #include "fx/core/effect_list.h"
 #include "models/objects/game_object.h"
 #include "world/location/location.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a random generator.
+constexpr auto kRandomGeneratorKeys = MakeKeyTable("effect RGEN", "*.rgen",
+    "fx",
+    "hitFx",
+    "interval",
+    "life",
+    "height",
+    "radius",
+    "speed",
+    "flyDiversion",
+    "goUp",
+    "minY");
+const KeyTableRegistration kRandomGeneratorKeysRegistered(kRandomGeneratorKeys);
+
+}  // namespace
 
 namespace {
 
@@ -39,7 +58,7 @@ void RandomGeneratorEffect::ReleaseEntries() {
 
 bool RandomGeneratorEffect::ReadKey(ParconCursor& key) {
     const char* name = key.list ? key.list->Name() : nullptr;
-    if (IsKey(name, "fx")) {
+    if (IsKey(name, kRandomGeneratorKeys("fx"))) {
         if (!key.NextList()) return true;
         ParconCursor list(key.CurrentList());
         std::string buffer;
@@ -52,7 +71,7 @@ bool RandomGeneratorEffect::ReadKey(ParconCursor& key) {
         }
         renderGroups |= entry->prototype->effect->renderGroups;
         parts.push_back(entry);
-    } else if (IsKey(name, "hitFx")) {
+    } else if (IsKey(name, kRandomGeneratorKeys("hitFx"))) {
         std::string buffer;
         const char* path = key.NextPath(&buffer, true, "");
         hitChance = key.NextFloat(true, 0.0f);
@@ -62,21 +81,21 @@ bool RandomGeneratorEffect::ReadKey(ParconCursor& key) {
         hitFx = effectLibrary.Get(path);
         if (!hitFx)
             debugLog->Printf("%s: hit effect \"%s\" does not load; landings leave nothing\n", SourceFileOf(key), path);
-    } else if (IsKey(name, "interval")) {
+    } else if (IsKey(name, kRandomGeneratorKeys("interval"))) {
         interval = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "life")) {
+    } else if (IsKey(name, kRandomGeneratorKeys("life"))) {
         life = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "height")) {
+    } else if (IsKey(name, kRandomGeneratorKeys("height"))) {
         height = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "radius")) {
+    } else if (IsKey(name, kRandomGeneratorKeys("radius"))) {
         radius = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "speed")) {
+    } else if (IsKey(name, kRandomGeneratorKeys("speed"))) {
         speed = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "flyDiversion")) {
+    } else if (IsKey(name, kRandomGeneratorKeys("flyDiversion"))) {
         flyDiversion = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "goUp")) {
+    } else if (IsKey(name, kRandomGeneratorKeys("goUp"))) {
         goUp = key.NextInt(true, 0) != 0;
-    } else if (IsKey(name, "minY")) {
+    } else if (IsKey(name, kRandomGeneratorKeys("minY"))) {
         minY = key.NextFloat(true, 0.0f);
     } else {
         return Effect::ReadKey(key);

@@ -15,6 +15,35 @@
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
 #include "world/location/location.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a rectangle effect.
+constexpr auto kRectKeys = MakeKeyTable("effect RECT", "*.rect",
+    "txr",
+    "life",
+    "twosided",
+    "width",
+    "height",
+    "size",
+    "startSize",
+    "endSize",
+    "verticalBillboard",
+    "billboard",
+    "rotate",
+    "color",
+    "startTime",
+    "endTime",
+    "immortal",
+    "pulseAlpha",
+    "fitToTrn",
+    "transparent",
+    "maxYDelta",
+    "placeOnGround");
+const KeyTableRegistration kRectKeysRegistered(kRectKeys);
+
+}  // namespace
 
 int RectEffect::cloneCounter = 0;
 
@@ -22,7 +51,9 @@ namespace {
 
 // The keys after which the growth mode is not derived again.
 bool IsSizeOrSetupKey(const char* name) {
-    static const char* const kKeys[] = {"txr", "life", "twosided", "width", "height", "size", "startSize", "endSize"};
+    static const char* const kKeys[] = {kRectKeys("txr"),       kRectKeys("life"),   kRectKeys("twosided"),
+                                        kRectKeys("width"),     kRectKeys("height"), kRectKeys("size"),
+                                        kRectKeys("startSize"), kRectKeys("endSize")};
     for (const char* key : kKeys)
         if (IsKey(name, key)) return true;
     return false;
@@ -33,37 +64,37 @@ bool IsSizeOrSetupKey(const char* name) {
 bool RectEffect::ReadKey(ParconCursor& key) {
     const char* name = key.list ? key.list->Name() : nullptr;
     bool handled = true;
-    if (IsKey(name, "txr")) {
+    if (IsKey(name, kRectKeys("txr"))) {
         ReadTextureFrames(key, frames, &frameInterval, FrameNumbers::kWhole);
-    } else if (IsKey(name, "life")) {
+    } else if (IsKey(name, kRectKeys("life"))) {
         life = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "twosided")) {
+    } else if (IsKey(name, kRectKeys("twosided"))) {
         twosided = NextFlag(key);
-    } else if (IsKey(name, "width")) {
+    } else if (IsKey(name, kRectKeys("width"))) {
         width = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "height")) {
+    } else if (IsKey(name, kRectKeys("height"))) {
         height = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "size")) {
+    } else if (IsKey(name, kRectKeys("size"))) {
         size = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "startSize")) {
+    } else if (IsKey(name, kRectKeys("startSize"))) {
         startSize = size = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "endSize")) {
+    } else if (IsKey(name, kRectKeys("endSize"))) {
         endSize = size = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "verticalBillboard")) {
+    } else if (IsKey(name, kRectKeys("verticalBillboard"))) {
         verticalBillboard = NextFlag(key);
-    } else if (IsKey(name, "billboard")) {
+    } else if (IsKey(name, kRectKeys("billboard"))) {
         billboard = NextFlag(key);
-    } else if (IsKey(name, "rotate")) {
+    } else if (IsKey(name, kRectKeys("rotate"))) {
         spin = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "color")) {
+    } else if (IsKey(name, kRectKeys("color"))) {
         ReadColourPair(key, startColour, endColour, additive);
-    } else if (IsKey(name, "startTime")) {
+    } else if (IsKey(name, kRectKeys("startTime"))) {
         startTime = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "endTime")) {
+    } else if (IsKey(name, kRectKeys("endTime"))) {
         endTime = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "immortal")) {
+    } else if (IsKey(name, kRectKeys("immortal"))) {
         immortalHold = NextFlag(key);
-    } else if (IsKey(name, "pulseAlpha")) {
+    } else if (IsKey(name, kRectKeys("pulseAlpha"))) {
         pulse = 1;
         if (key.IsNextString()) pulseMin = key.NextFloat(false, 0.0f);
         if (key.IsNextString()) pulseMax = key.NextFloat(false, 0.0f);
@@ -71,15 +102,15 @@ bool RectEffect::ReadKey(ParconCursor& key) {
             const char* text = key.CurrentText();
             pulseSpeed = text ? ParconAtof(text) : 0.0f;
         }
-    } else if (IsKey(name, "fitToTrn")) {
+    } else if (IsKey(name, kRectKeys("fitToTrn"))) {
         fitToTerrain = 1;
         if (key.IsNextString()) terrainOffset = key.NextFloat(false, 0.0f);
         if (key.IsNextString()) floorLift = key.NextFloat(false, 0.0f);
-    } else if (IsKey(name, "transparent")) {
+    } else if (IsKey(name, kRectKeys("transparent"))) {
         ReadDrawGroup(key, renderGroups);
-    } else if (IsKey(name, "maxYDelta")) {
+    } else if (IsKey(name, kRectKeys("maxYDelta"))) {
         heightSpreadLimit = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "placeOnGround")) {
+    } else if (IsKey(name, kRectKeys("placeOnGround"))) {
         placeOnGround = NextFlag(key);
     } else {
         handled = Effect::ReadKey(key);

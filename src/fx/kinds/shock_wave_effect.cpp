@@ -4,44 +4,70 @@
 
 #include "app/shell/frame_loop.h"
 #include "foundation/formats/parcon.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a shock wave.
+constexpr auto kShockWaveKeys = MakeKeyTable("effect SWAVE", "*.swave",
+    "txr",
+    "outsideRadius",
+    "insideRadius",
+    "divisions",
+    "life",
+    "txrmtpl",
+    "twosided",
+    "moveU",
+    "moveV",
+    "outsideAlpha",
+    "insideAlpha",
+    "startRadius",
+    "endRadius",
+    "stretch",
+    "color",
+    "startTime",
+    "endTime");
+const KeyTableRegistration kShockWaveKeysRegistered(kShockWaveKeys);
+
+}  // namespace
 
 bool ShockWaveEffect::ReadKey(ParconCursor& key) {
     const char* name = key.list ? key.list->Name() : nullptr;
-    if (IsKey(name, "txr")) {
+    if (IsKey(name, kShockWaveKeys("txr"))) {
         ReadTextureFrames(key, frames, &frameInterval, FrameNumbers::kWhole);
-    } else if (IsKey(name, "outsideRadius")) {
+    } else if (IsKey(name, kShockWaveKeys("outsideRadius"))) {
         outsideRadius = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "insideRadius")) {
+    } else if (IsKey(name, kShockWaveKeys("insideRadius"))) {
         insideRadius = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "divisions")) {
+    } else if (IsKey(name, kShockWaveKeys("divisions"))) {
         divisions = ReadRingDivisions(key);
-    } else if (IsKey(name, "life")) {
+    } else if (IsKey(name, kShockWaveKeys("life"))) {
         life = remainingLife = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "txrmtpl")) {
+    } else if (IsKey(name, kShockWaveKeys("txrmtpl"))) {
         textureRepeats = key.NextInt(true, 0);
-    } else if (IsKey(name, "twosided")) {
+    } else if (IsKey(name, kShockWaveKeys("twosided"))) {
         twosided = NextFlag(key);
-    } else if (IsKey(name, "moveU")) {
+    } else if (IsKey(name, kShockWaveKeys("moveU"))) {
         scrollU = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "moveV")) {
+    } else if (IsKey(name, kShockWaveKeys("moveV"))) {
         scrollV = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "outsideAlpha")) {
+    } else if (IsKey(name, kShockWaveKeys("outsideAlpha"))) {
         outsideAlpha = key.NextInt(true, 0);
-    } else if (IsKey(name, "insideAlpha")) {
+    } else if (IsKey(name, kShockWaveKeys("insideAlpha"))) {
         insideAlpha = key.NextInt(true, 0);
-    } else if (IsKey(name, "startRadius")) {
+    } else if (IsKey(name, kShockWaveKeys("startRadius"))) {
         startRadius = key.NextFloat(true, 0.0f);
         radiusAnimated = 1;
-    } else if (IsKey(name, "endRadius")) {
+    } else if (IsKey(name, kShockWaveKeys("endRadius"))) {
         endRadius = key.NextFloat(true, 0.0f);
         radiusAnimated = 1;
-    } else if (IsKey(name, "stretch")) {
+    } else if (IsKey(name, kShockWaveKeys("stretch"))) {
         stretch = NextFlag(key);
-    } else if (IsKey(name, "color")) {
+    } else if (IsKey(name, kShockWaveKeys("color"))) {
         ReadColourPair(key, startColour, endColour, additive);
-    } else if (IsKey(name, "startTime")) {
+    } else if (IsKey(name, kShockWaveKeys("startTime"))) {
         startTime = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "endTime")) {
+    } else if (IsKey(name, kShockWaveKeys("endTime"))) {
         endTime = key.NextFloat(true, 0.0f);
     } else {
         return Effect::ReadKey(key);

@@ -11,6 +11,22 @@
 #include "fx/core/effect_colour.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a streaked shot.
+constexpr auto kShot2Keys = MakeKeyTable("effect SHOT2", "*.shot2",
+    "txr",
+    "size",
+    "sectorSize",
+    "color",
+    "life",
+    "deviation",
+    "updateTime");
+const KeyTableRegistration kShot2KeysRegistered(kShot2Keys);
+
+}  // namespace
 
 namespace {
 
@@ -28,17 +44,17 @@ void Jitter(Vec3& point, float bound) {
 
 bool Shot2Effect::ReadKey(ParconCursor& key) {
     const char* name = key.list ? key.list->Name() : nullptr;
-    if (IsKey(name, "txr")) {
+    if (IsKey(name, kShot2Keys("txr"))) {
         texture.Read(key);
-    } else if (IsKey(name, "size")) {
+    } else if (IsKey(name, kShot2Keys("size"))) {
         width = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "sectorSize")) {
+    } else if (IsKey(name, kShot2Keys("sectorSize"))) {
         sectorSize = key.NextFloat(true, 0.0f);
         if (!(sectorSize > 0.0f))
             debugLog->Printf("%s, line %d: \"sectorSize\" %g is not above 0; the bolt has no points and draws nothing\n",
                              key.list->sourceFile ? key.list->sourceFile : "?", key.list->line,
                              static_cast<double>(sectorSize));
-    } else if (IsKey(name, "color")) {
+    } else if (IsKey(name, kShot2Keys("color"))) {
         // A hexadecimal ARGB word, or a list of red, green, blue and alpha (all four required).
         if (key.IsNextList()) {
             key.Next();
@@ -52,11 +68,11 @@ bool Shot2Effect::ReadKey(ParconCursor& key) {
             colour = static_cast<uint32_t>(key.NextIntBase(16, true, 0));
         }
         if (key.Next()) additive = key.AsInt(0) != 0 ? 1 : 0;
-    } else if (IsKey(name, "life")) {
+    } else if (IsKey(name, kShot2Keys("life"))) {
         life = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "deviation")) {
+    } else if (IsKey(name, kShot2Keys("deviation"))) {
         deviation = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "updateTime")) {
+    } else if (IsKey(name, kShot2Keys("updateTime"))) {
         updateTime = key.NextFloat(true, 0.0f);
     } else {
         return Effect::ReadKey(key);

@@ -8,6 +8,20 @@
 #include "foundation/formats/parcon.h"
 #include "foundation/math/vector.h"
 #include "platform/render/render_device.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a shot.
+constexpr auto kShotKeys = MakeKeyTable("effect SHOT", "*.shot",
+    "txr",
+    "size",
+    "color",
+    "life",
+    "inverse");
+const KeyTableRegistration kShotKeysRegistered(kShotKeys);
+
+}  // namespace
 
 namespace {
 
@@ -19,15 +33,15 @@ Vec3 Along(const Vec3& from, const Vec3& offset, float t) {
 
 bool ShotEffect::ReadKey(ParconCursor& key) {
     const char* name = key.list ? key.list->Name() : nullptr;
-    if (IsKey(name, "txr")) {
+    if (IsKey(name, kShotKeys("txr"))) {
         texture.Read(key);
-    } else if (IsKey(name, "size")) {
+    } else if (IsKey(name, kShotKeys("size"))) {
         width = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "color")) {
+    } else if (IsKey(name, kShotKeys("color"))) {
         colour = key.NextColor(true, 0);
-    } else if (IsKey(name, "life")) {
+    } else if (IsKey(name, kShotKeys("life"))) {
         life = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "inverse")) {
+    } else if (IsKey(name, kShotKeys("inverse"))) {
         inverse = key.NextInt(true, 0) != 0 ? 1 : 0;
     } else {
         return Effect::ReadKey(key);

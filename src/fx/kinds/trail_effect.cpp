@@ -14,6 +14,28 @@
 #include "models/objects/game_object.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a trail and the words of its kind.
+constexpr auto kTrailKeys = MakeKeyTable("effect TRAIL", "*.trail",
+    "PARTICLE",
+    "CROSS",
+    "PIPE",
+    "type",
+    "txr",
+    "size",
+    "dist",
+    "rot",
+    "color",
+    "moveV",
+    "pointLife",
+    "randPos",
+    "transparent");
+const KeyTableRegistration kTrailKeysRegistered(kTrailKeys);
+
+}  // namespace
 
 namespace {
 
@@ -27,9 +49,9 @@ float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b
 
 uint8_t TrailTypeFromName(const char* word) {
     if (!word) return TrailEffect::kNone;
-    if (std::strcmp(word, "PARTICLE") == 0) return TrailEffect::kParticle;
-    if (std::strcmp(word, "CROSS") == 0) return TrailEffect::kCross;
-    if (std::strcmp(word, "PIPE") == 0) return TrailEffect::kPipe;
+    if (std::strcmp(word, kTrailKeys("PARTICLE")) == 0) return TrailEffect::kParticle;
+    if (std::strcmp(word, kTrailKeys("CROSS")) == 0) return TrailEffect::kCross;
+    if (std::strcmp(word, kTrailKeys("PIPE")) == 0) return TrailEffect::kPipe;
     return TrailEffect::kNone;
 }
 
@@ -41,7 +63,7 @@ EffectColour TrailEffect::OpaqueWhite() {
 
 bool TrailEffect::ReadKey(ParconCursor& key) {
     const char* name = key.list ? key.list->Name() : nullptr;
-    if (IsKey(name, "type")) {
+    if (IsKey(name, kTrailKeys("type"))) {
         const uint8_t newType = TrailTypeFromName(key.NextString(true, ""));
         if (newType != type) ClearPoints();  // the index list is the old type's
         type = newType;
@@ -52,12 +74,12 @@ bool TrailEffect::ReadKey(ParconCursor& key) {
             int32_t n = key.IsNextString() ? key.NextInt(false, 3) : 3;
             SetRingSize(static_cast<uint8_t>(n < 3 ? 3 : n));
         }
-    } else if (IsKey(name, "txr")) {
+    } else if (IsKey(name, kTrailKeys("txr"))) {
         ReadTextureFrames(key, textures, nullptr, FrameNumbers::kTruncated);
-    } else if (IsKey(name, "size")) {
+    } else if (IsKey(name, kTrailKeys("size"))) {
         size = key.NextFloat(true, 0.0f);
         if (key.IsNextString() || key.IsNextList()) sizeDelta = key.NextFloat(false, 0.0f) - size;
-    } else if (IsKey(name, "dist")) {
+    } else if (IsKey(name, kTrailKeys("dist"))) {
         dist = key.NextFloat(true, 0.0f);
         if (dist == 0.0f || std::isnan(dist)) {
             // A PARTICLE move makes length / dist points: with no spacing that count has no end, and
@@ -68,17 +90,17 @@ bool TrailEffect::ReadKey(ParconCursor& key) {
                              static_cast<double>(dist), static_cast<double>(kSmallestDist));
             dist = kSmallestDist;
         }
-    } else if (IsKey(name, "rot")) {
+    } else if (IsKey(name, kTrailKeys("rot"))) {
         rot = key.NextFloat(true, 0.0f) * kTwoPiF;
-    } else if (IsKey(name, "color")) {
+    } else if (IsKey(name, kTrailKeys("color"))) {
         ReadColourPair(key, colour1, colour2, additive);
-    } else if (IsKey(name, "moveV")) {
+    } else if (IsKey(name, kTrailKeys("moveV"))) {
         moveV = static_cast<uint8_t>(key.NextInt(true, 0));
-    } else if (IsKey(name, "pointLife")) {
+    } else if (IsKey(name, kTrailKeys("pointLife"))) {
         pointLifeRead = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "randPos")) {
+    } else if (IsKey(name, kTrailKeys("randPos"))) {
         randPos = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "transparent")) {
+    } else if (IsKey(name, kTrailKeys("transparent"))) {
         ReadDrawGroup(key, renderGroups);
     } else {
         return Effect::ReadKey(key);

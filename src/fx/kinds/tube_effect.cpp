@@ -5,48 +5,76 @@
 
 #include "app/shell/frame_loop.h"
 #include "foundation/formats/parcon.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a tube.
+constexpr auto kTubeKeys = MakeKeyTable("effect TUBE", "*.tube",
+    "txr",
+    "height",
+    "radius",
+    "startRadius",
+    "endRadius",
+    "topRadius",
+    "bottomRadius",
+    "divisions",
+    "life",
+    "txrmtpl",
+    "twosided",
+    "moveU",
+    "moveV",
+    "topAlpha",
+    "bottomAlpha",
+    "color",
+    "startTime",
+    "endTime",
+    "immortal");
+const KeyTableRegistration kTubeKeysRegistered(kTubeKeys);
+
+}  // namespace
 
 bool TubeEffect::ReadKey(ParconCursor& key) {
     const char* name = key.list ? key.list->Name() : nullptr;
-    if (IsKey(name, "txr")) {
+    if (IsKey(name, kTubeKeys("txr"))) {
         ReadTextureFrames(key, frames, &frameDelay, FrameNumbers::kWhole);
-    } else if (IsKey(name, "height")) {
+    } else if (IsKey(name, kTubeKeys("height"))) {
         height = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "radius")) {
+    } else if (IsKey(name, kTubeKeys("radius"))) {
         radius = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "startRadius")) {
+    } else if (IsKey(name, kTubeKeys("startRadius"))) {
         startRadius = key.NextFloat(true, 0.0f);
         growing = 1;
-    } else if (IsKey(name, "endRadius")) {
+    } else if (IsKey(name, kTubeKeys("endRadius"))) {
         endRadius = key.NextFloat(true, 0.0f);
         growing = 1;
-    } else if (IsKey(name, "topRadius")) {
+    } else if (IsKey(name, kTubeKeys("topRadius"))) {
         topRadius = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "bottomRadius")) {
+    } else if (IsKey(name, kTubeKeys("bottomRadius"))) {
         bottomRadius = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "divisions")) {
+    } else if (IsKey(name, kTubeKeys("divisions"))) {
         divisions = ReadRingDivisions(key);
-    } else if (IsKey(name, "life")) {
+    } else if (IsKey(name, kTubeKeys("life"))) {
         life = lifeLeft = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "txrmtpl")) {
+    } else if (IsKey(name, kTubeKeys("txrmtpl"))) {
         txrmtpl = key.NextInt(true, 0);
-    } else if (IsKey(name, "twosided")) {
+    } else if (IsKey(name, kTubeKeys("twosided"))) {
         twosided = NextFlag(key);
-    } else if (IsKey(name, "moveU")) {
+    } else if (IsKey(name, kTubeKeys("moveU"))) {
         moveU = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "moveV")) {
+    } else if (IsKey(name, kTubeKeys("moveV"))) {
         moveV = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "topAlpha")) {
+    } else if (IsKey(name, kTubeKeys("topAlpha"))) {
         topAlpha = key.NextInt(true, 0);
-    } else if (IsKey(name, "bottomAlpha")) {
+    } else if (IsKey(name, kTubeKeys("bottomAlpha"))) {
         bottomAlpha = key.NextInt(true, 0);
-    } else if (IsKey(name, "color")) {
+    } else if (IsKey(name, kTubeKeys("color"))) {
         ReadColourPair(key, colour1, colour2, additive);
-    } else if (IsKey(name, "startTime")) {
+    } else if (IsKey(name, kTubeKeys("startTime"))) {
         startTime = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "endTime")) {
+    } else if (IsKey(name, kTubeKeys("endTime"))) {
         endTime = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "immortal")) {
+    } else if (IsKey(name, kTubeKeys("immortal"))) {
         immortalTube = NextFlag(key);
     } else {
         return Effect::ReadKey(key);

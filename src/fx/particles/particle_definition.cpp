@@ -10,6 +10,23 @@
 
 #include "foundation/logging/debug_log.h"
 #include "foundation/draw/texture_ref.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a particle generator's definition.
+constexpr auto kParticleDefinitionKeys = MakeKeyTable("particle definition", "*.par",
+    "genblend",
+    "genaccel",
+    "alpha",
+    "color",
+    "radius",
+    "flow",
+    "angle",
+    "initvel");
+const KeyTableRegistration kParticleDefinitionKeysRegistered(kParticleDefinitionKeys);
+
+}  // namespace
 
 namespace {
 
@@ -77,7 +94,7 @@ void ParticleDefinition::ReadLine(const std::vector<std::string>& tokens, const 
         }
         track.AddKey(Decimal(Value(tokens, 1)), value);
     };
-    if (std::strcmp(key, "genblend") == 0) {
+    if (std::strcmp(key, kParticleDefinitionKeys("genblend")) == 0) {
         const uint32_t source = ParticleBlendFactor(Hex(Value(tokens, 1)));
         const uint32_t destination = ParticleBlendFactor(Hex(Value(tokens, 2)));
         // A larger number would spill into the key's other fields and flags.
@@ -87,23 +104,23 @@ void ParticleDefinition::ReadLine(const std::vector<std::string>& tokens, const 
             return;
         }
         blendKey = MakeStateKey(true, source, destination, true);
-    } else if (std::strcmp(key, "genaccel") == 0) {
+    } else if (std::strcmp(key, kParticleDefinitionKeys("genaccel")) == 0) {
         acceleration = {Float(Value(tokens, 1)), Float(Value(tokens, 3)), Float(Value(tokens, 2))};
         hasAcceleration = 1;
-    } else if (std::strcmp(key, "alpha") == 0) {
+    } else if (std::strcmp(key, kParticleDefinitionKeys("alpha")) == 0) {
         const auto value = static_cast<float>(Decimal(Value(tokens, 3)));
         timedKey(alpha, {value, value, 0.0f});
-    } else if (std::strcmp(key, "color") == 0) {
+    } else if (std::strcmp(key, kParticleDefinitionKeys("color")) == 0) {
         const uint32_t rgb = Hex(Value(tokens, 3));
         timedKey(colour, {static_cast<float>((rgb >> 16) & 0xFF), static_cast<float>((rgb >> 8) & 0xFF),
                           static_cast<float>(rgb & 0xFF)});
-    } else if (std::strcmp(key, "radius") == 0) {
+    } else if (std::strcmp(key, kParticleDefinitionKeys("radius")) == 0) {
         timedKey(radius, {Float(Value(tokens, 3)), 0.0f, 0.0f});
-    } else if (std::strcmp(key, "flow") == 0) {
+    } else if (std::strcmp(key, kParticleDefinitionKeys("flow")) == 0) {
         timedKey(flow, {Float(Value(tokens, 3)), 0.0f, 0.0f});
-    } else if (std::strcmp(key, "angle") == 0) {
+    } else if (std::strcmp(key, kParticleDefinitionKeys("angle")) == 0) {
         timedKey(angle, {Float(Value(tokens, 3)), Float(Value(tokens, 4)), 0.0f});
-    } else if (std::strcmp(key, "initvel") == 0) {
+    } else if (std::strcmp(key, kParticleDefinitionKeys("initvel")) == 0) {
         timedKey(initvel, {Float(Value(tokens, 3)), Float(Value(tokens, 4)), 0.0f});
     }
 }

@@ -17,6 +17,25 @@
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
 #include "world/location/location.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a particle effect.
+constexpr auto kParticleEffectKeys = MakeKeyTable("effect PART", "*.part",
+    "part",
+    "txr",
+    "color",
+    "size",
+    "move",
+    "minLevel",
+    "minLevelImpartY",
+    "minLevelImpartXZ",
+    "bounce",
+    "gravity");
+const KeyTableRegistration kParticleEffectKeysRegistered(kParticleEffectKeys);
+
+}  // namespace
 
 namespace {
 
@@ -58,7 +77,7 @@ int ParticleEffect::LiveParticles() const { return system ? system->liveCount : 
 bool ParticleEffect::ReadKey(ParconCursor& key) {
     const char* name = key.list ? key.list->Name() : nullptr;
     if (!name) return Effect::ReadKey(key);
-    if (IsKey(name, "part")) {
+    if (IsKey(name, kParticleEffectKeys("part"))) {
         std::string buffer;
         const char* file = key.NextPath(&buffer, true, "");
         ReleaseSystem();
@@ -70,29 +89,29 @@ bool ParticleEffect::ReadKey(ParconCursor& key) {
                                  effectFile, file);
             }
         }
-    } else if (IsKey(name, "txr")) {
+    } else if (IsKey(name, kParticleEffectKeys("txr"))) {
         std::string buffer;
         const char* textureName = key.NextPath(&buffer, true, "");
         if (IsSafeDataName(key, textureName, "texture")) {
             SetTexture(textureManager.GetTexture(0, textureName));
             LoadPendingTextures();  // drawn from the first frame on
         }
-    } else if (IsKey(name, "color")) {
+    } else if (IsKey(name, kParticleEffectKeys("color"))) {
         colour = static_cast<uint32_t>(key.NextIntBase(16, true, 0));
-    } else if (IsKey(name, "size")) {
+    } else if (IsKey(name, kParticleEffectKeys("size"))) {
         size = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "move")) {
+    } else if (IsKey(name, kParticleEffectKeys("move"))) {
         const float value = key.NextFloat(true, 0.0f);
         move = value > 1.0f ? 1.0f : value > 0.0f ? value : 0.0f;
-    } else if (IsKey(name, "minLevel")) {
+    } else if (IsKey(name, kParticleEffectKeys("minLevel"))) {
         minLevel = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "minLevelImpartY")) {
+    } else if (IsKey(name, kParticleEffectKeys("minLevelImpartY"))) {
         minLevelImpartY = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "minLevelImpartXZ")) {
+    } else if (IsKey(name, kParticleEffectKeys("minLevelImpartXZ"))) {
         minLevelImpartXZ = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "bounce")) {
+    } else if (IsKey(name, kParticleEffectKeys("bounce"))) {
         bounce = key.NextFloat(true, 0.0f);
-    } else if (IsKey(name, "gravity")) {
+    } else if (IsKey(name, kParticleEffectKeys("gravity"))) {
         gravity = key.NextFloat(true, 0.0f);
     } else {
         return Effect::ReadKey(key);

@@ -8,6 +8,16 @@
 #include "foundation/files/pak_stream.h"
 #include "foundation/formats/tokenizer.h"
 #include "fx/particles/particle_manager.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The word that starts each generator of a particle definition.
+constexpr auto kParticleSystemWords = MakeKeyTable("particle definition block", "*.par",
+    "generator");
+const KeyTableRegistration kParticleSystemWordsRegistered(kParticleSystemWords);
+
+}  // namespace
 
 namespace {
 
@@ -86,7 +96,7 @@ bool ParticleSystem::Load(const char* path) {
         tokens.clear();
         for (const char* p = buffer; (p = TokenizeConfig(token, p));) tokens.push_back(token);
         if (tokens.empty() || tokens[0][0] == '#') continue;
-        if (tokens[0] == "generator") {
+        if (tokens[0] == kParticleSystemWords("generator")) {
             if (!emitter) {
                 emitter = this;
                 continue;

@@ -37,6 +37,70 @@
 #include "world/sky/time_environment_table.h"
 #include "world/sky/time_of_day.h"
 #include "world/terrain/terrain_vertex.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of the game's configuration and the words of its start and quit actions.
+constexpr auto kConfigKeys = MakeKeyTable("configuration", "config/config.txt",
+    "GUI",
+    "SLIDESHOW",
+    "TRN",
+    "MENU",
+    "BEGIN_NOW",
+    "maxLights",
+    "shortCutKeys",
+    "steps",
+    "base",
+    "portalTime",
+    "portalFx",
+    "hpAlert",
+    "manaAlert",
+    "manaAlertShort",
+    "dynModelLayers",
+    "dialogs",
+    "quests",
+    "useDynTemplates",
+    "faces",
+    "balloons",
+    "headSpeaksDir",
+    "txrLib",
+    "skarpHeight",
+    "balance",
+    "items",
+    "spells",
+    "actors",
+    "combParams",
+    "start",
+    "beginGame",
+    "beginTrn",
+    "quit",
+    "lowCaseAfterPrefix",
+    "gameProgress",
+    "stunFx",
+    "stunTime",
+    "local",
+    "scaleLength",
+    "saveDir",
+    "readMin",
+    "readSpeed",
+    "version",
+    "dayTime");
+const KeyTableRegistration kConfigKeysRegistered(kConfigKeys);
+
+}  // namespace
+
+namespace {
+
+// The keys of the game's balance.
+constexpr auto kConfigBalanceKeys = MakeKeyTable("configuration balance", "config/*",
+    "experience",
+    "correctEnemy",
+    "expMod",
+    "levelMod");
+const KeyTableRegistration kConfigBalanceKeysRegistered(kConfigBalanceKeys);
+
+}  // namespace
 
 namespace {
 
@@ -67,7 +131,8 @@ const char* NextSafePath(ParconCursor& cursor, std::string& buffer, const Parcon
 }
 
 uint8_t ActionKindFromWord(const char* word, bool isQuit) {
-    static const char* const kWords[] = {"GUI", "SLIDESHOW", "TRN", "MENU", "BEGIN_NOW"};
+    static const char* const kWords[] = {kConfigKeys("GUI"), kConfigKeys("SLIDESHOW"), kConfigKeys("TRN"),
+                                         kConfigKeys("MENU"), kConfigKeys("BEGIN_NOW")};
     for (uint8_t i = 0; i < 5; ++i) {
         if (std::strcmp(word, kWords[i]) != 0) continue;
         const uint8_t kind = static_cast<uint8_t>(i + 1);
@@ -100,6 +165,13 @@ constexpr BalanceFloat kBalanceFloats[] = {
     {"expDamBonus", &Balance::expDamBonus},
     {"expDamFactor", &Balance::expDamFactor},
 };
+
+// The balance's number keys, as the demo's word check reads them: from the rows the reader tries.
+const KeyTableRegistration kBalanceFloatWordsRegistered("configuration balance value", "config/*", [] {
+    std::vector<std::string_view> words;
+    for (const BalanceFloat& row : kBalanceFloats) words.push_back(row.key);
+    return words;
+}());
 
 }  // namespace
 
@@ -135,39 +207,39 @@ void GameSession::ReadConfig(const char* path) {
 void GameSession::ReadConfigKey(ParconList* list, const char* key) {
     ParconCursor cursor(list);
     std::string buffer;
-    if (IsKey(key, "maxLights")) {
+    if (IsKey(key, kConfigKeys("maxLights"))) {
         const int32_t hardware = cursor.NextInt(true, 0);
         lightManager.SetMaxLights(hardware, cursor.NextInt(false, hardware));
-    } else if (IsKey(key, "shortCutKeys")) {
+    } else if (IsKey(key, kConfigKeys("shortCutKeys"))) {
         if (!cursor.IsNextString()) {
             keyBindings.Read(cursor);
         } else if (const char* file = NextSafePath(cursor, buffer, list); file && configLoadsFiles) {
             keyBindings.LoadFile(file);
         }
-    } else if (IsKey(key, "steps")) {
+    } else if (IsKey(key, kConfigKeys("steps"))) {
         LoadGroundMaterials(cursor);
-    } else if (IsKey(key, "base")) {
+    } else if (IsKey(key, kConfigKeys("base"))) {
         const char* location = cursor.NextString(true, "");
         baseEntry = cursor.NextString(true, "");
         baseLocation = LowerCase(location);
-    } else if (IsKey(key, "portalTime")) {
+    } else if (IsKey(key, kConfigKeys("portalTime"))) {
         portalTime = cursor.NextFloat(true, 1.0f);
-    } else if (IsKey(key, "portalFx")) {
+    } else if (IsKey(key, kConfigKeys("portalFx"))) {
         for (int32_t i = 1; i < list->count; ++i) {
             const char* name = list->items[i].Text();
             if (!name || !configLoadsFiles) continue;
             if (EffectLibraryEntry* effect = effectLibrary.Get(name)) portalEffects.push_back(effect);
         }
-    } else if (IsKey(key, "hpAlert")) {
+    } else if (IsKey(key, kConfigKeys("hpAlert"))) {
         hpAlert = cursor.NextString(true, "");
-    } else if (IsKey(key, "manaAlert")) {
+    } else if (IsKey(key, kConfigKeys("manaAlert"))) {
         manaAlert = cursor.NextString(true, "");
-    } else if (IsKey(key, "manaAlertShort")) {
+    } else if (IsKey(key, kConfigKeys("manaAlertShort"))) {
         manaAlertShort = cursor.NextString(true, "");
-    } else if (IsKey(key, "dynModelLayers")) {
+    } else if (IsKey(key, kConfigKeys("dynModelLayers"))) {
         const char* file = cursor.NextString(true, "");
         if (configLoadsFiles) modelEffectLibrary.LoadList(file);
-    } else if (IsKey(key, "dialogs")) {
+    } else if (IsKey(key, kConfigKeys("dialogs"))) {
         if (cursor.NextList()) {
             // A list of note files: every item, the first (the list's name) included, is a path.
             ParconList* files = cursor.CurrentList();
@@ -185,45 +257,45 @@ void GameSession::ReadConfigKey(ParconList* list, const char* key) {
                 notesManager.LoadDialogues(file);
         }
         if (configLoadsFiles) notesManager.BuildIndexes();
-    } else if (IsKey(key, "quests")) {
+    } else if (IsKey(key, kConfigKeys("quests"))) {
         if (const char* file = NextSafePath(cursor, buffer, list); file && configLoadsFiles) questLog.LoadFile(file);
-    } else if (IsKey(key, "useDynTemplates")) {
+    } else if (IsKey(key, kConfigKeys("useDynTemplates"))) {
         useDynTemplates = cursor.NextInt(true, 1) != 0 ? 1 : 0;
-    } else if (IsKey(key, "faces") || IsKey(key, "balloons")) {
-        TextureLibrary& library = IsKey(key, "faces") ? textureLibrary : textureLibrary2;
+    } else if (IsKey(key, kConfigKeys("faces")) || IsKey(key, kConfigKeys("balloons"))) {
+        TextureLibrary& library = IsKey(key, kConfigKeys("faces")) ? textureLibrary : textureLibrary2;
         if (const char* file = NextSafePath(cursor, buffer, list); file && configLoadsFiles) library.Load(file);
-    } else if (IsKey(key, "headSpeaksDir")) {
+    } else if (IsKey(key, kConfigKeys("headSpeaksDir"))) {
         if (const char* folder = NextSafePath(cursor, buffer, list)) {
             headSpeaksDir = folder;
             SetHeadSpeaksDir(folder);
         }
-    } else if (IsKey(key, "txrLib")) {
+    } else if (IsKey(key, kConfigKeys("txrLib"))) {
         if (const char* file = NextSafePath(cursor, buffer, list); file && configLoadsFiles)
             textureManager.LoadPathList(file);
-    } else if (IsKey(key, "skarpHeight")) {
+    } else if (IsKey(key, kConfigKeys("skarpHeight"))) {
         skarpHeight = cursor.NextFloat(true, 0.0f) * kTerrainCellSize;
         SetEscarpmentStep(skarpHeight);
-    } else if (IsKey(key, "balance")) {
+    } else if (IsKey(key, kConfigKeys("balance"))) {
         ReadBalance(list);
-    } else if (IsKey(key, "items")) {
+    } else if (IsKey(key, kConfigKeys("items"))) {
         ItemGenerator::ReadConfig(cursor);
-    } else if (IsKey(key, "spells")) {
+    } else if (IsKey(key, kConfigKeys("spells"))) {
         if (const char* file = NextSafePath(cursor, buffer, list); file && configLoadsFiles) ItemMagicTable::Load(file);
-    } else if (IsKey(key, "actors")) {
+    } else if (IsKey(key, kConfigKeys("actors"))) {
         if (const char* file = NextSafePath(cursor, buffer, list); file && configLoadsFiles) aiProfileTable.Load(file);
-    } else if (IsKey(key, "combParams")) {
+    } else if (IsKey(key, kConfigKeys("combParams"))) {
         if (const char* file = NextSafePath(cursor, buffer, list); file && configLoadsFiles) LoadItemPriceRules(file);
-    } else if (IsKey(key, "start")) {
+    } else if (IsKey(key, kConfigKeys("start"))) {
         ReadAction(list, startAction, false);
-    } else if (IsKey(key, "beginGame")) {
+    } else if (IsKey(key, kConfigKeys("beginGame"))) {
         ReadAction(list, beginGameAction, false);
-    } else if (IsKey(key, "beginTrn")) {
+    } else if (IsKey(key, kConfigKeys("beginTrn"))) {
         beginLocation = cursor.NextPath(&buffer, true, "");
-    } else if (IsKey(key, "quit")) {
+    } else if (IsKey(key, kConfigKeys("quit"))) {
         ReadAction(list, quitAction, true);
-    } else if (IsKey(key, "lowCaseAfterPrefix")) {
+    } else if (IsKey(key, kConfigKeys("lowCaseAfterPrefix"))) {
         lowCaseAfterPrefix = cursor.NextInt(true, 0) != 0 ? 1 : 0;
-    } else if (IsKey(key, "gameProgress")) {
+    } else if (IsKey(key, kConfigKeys("gameProgress"))) {
         while (SkipToNextList(cursor)) {
             ParconCursor entry(cursor.CurrentList());
             const char* name = cursor.CurrentList()->Name();
@@ -233,38 +305,38 @@ void GameSession::ReadConfigKey(ParconList* list, const char* key) {
                                        [](const char* n, const auto& row) { return std::strcmp(n, row.first.c_str()) < 0; });
             gameProgress.emplace(at, name, value);
         }
-    } else if (IsKey(key, "stunFx")) {
+    } else if (IsKey(key, kConfigKeys("stunFx"))) {
         LoadStunEffects(cursor);
-    } else if (IsKey(key, "stunTime")) {
+    } else if (IsKey(key, kConfigKeys("stunTime"))) {
         stunTime = cursor.NextFloat(true, 5.0f);
-    } else if (IsKey(key, "local")) {
+    } else if (IsKey(key, kConfigKeys("local"))) {
         const char* name = cursor.NextString(true, "");
         if (!std::setlocale(LC_TIME, name)) {
             ListProblem(list, "local \"%s\": this system has no such locale; dates keep the \"C\" form", name);
             std::setlocale(LC_TIME, "C");
         }
-    } else if (IsKey(key, "scaleLength")) {
+    } else if (IsKey(key, kConfigKeys("scaleLength"))) {
         scaleLength = cursor.NextFloat(true, 0.0f);
         ItemGenerator::Instance().lengthScale = scaleLength;
-    } else if (IsKey(key, "saveDir")) {
+    } else if (IsKey(key, kConfigKeys("saveDir"))) {
         const char* folder = cursor.NextString(true, "");
         // Saves are written there, under the user's folder: it may not name a place outside it.
         if (*folder && IsSafeGamePath(folder)) SetSaveDir(folder);
         else ListProblem(list, "saveDir \"%s\" refused: it must be a folder inside the user's folder", folder);
-    } else if (IsKey(key, "readMin")) {
+    } else if (IsKey(key, kConfigKeys("readMin"))) {
         const float value = cursor.NextFloat(true, 2.0f);
         readMin = value > 0.0f ? value : 0.0f;
-    } else if (IsKey(key, "readSpeed")) {
+    } else if (IsKey(key, kConfigKeys("readSpeed"))) {
         const float value = cursor.NextFloat(true, 0.07f);
         readSpeed = value > 0.01f ? value : 0.01f;
-    } else if (IsKey(key, "version")) {
+    } else if (IsKey(key, kConfigKeys("version"))) {
         uint32_t packed = 0;
         for (int i = 0; i < 4; ++i) packed = (packed << 8) | (static_cast<uint32_t>(cursor.NextInt(true, 0)) & 0xFFu);
         const uint32_t current = static_cast<uint32_t>(programVersion[3]) << 24 | static_cast<uint32_t>(programVersion[2]) << 16 |
                                  static_cast<uint32_t>(programVersion[1]) << 8 | programVersion[0];
         if (static_cast<int32_t>(packed) > static_cast<int32_t>(current))
             for (int i = 0; i < 4; ++i) programVersion[i] = static_cast<uint8_t>(packed >> (8 * i));
-    } else if (IsKey(key, "dayTime")) {
+    } else if (IsKey(key, kConfigKeys("dayTime"))) {
         ReadDayTime(list);
     }
 }
@@ -314,7 +386,7 @@ void GameSession::ReadBalance(ParconList* list) {
         const char* key = sub->Name();
         if (!key) continue;
         ParconCursor values(sub);
-        if (IsKey(key, "experience")) {
+        if (IsKey(key, kConfigBalanceKeys("experience"))) {
             const float base = values.NextFloat(true, 0.0f);
             const float ratio = values.NextFloat(true, 0.0f);
             // The level curve divides by the ratio's logarithm and by the base.
@@ -326,10 +398,10 @@ void GameSession::ReadBalance(ParconList* list) {
                             "both finite",
                             static_cast<double>(base), static_cast<double>(ratio));
             }
-        } else if (IsKey(key, "correctEnemy")) {
+        } else if (IsKey(key, kConfigBalanceKeys("correctEnemy"))) {
             for (float& value : gameBalance.correctEnemy) value = values.NextFloat(true, 0.0f);
-        } else if (IsKey(key, "expMod") || IsKey(key, "levelMod")) {
-            const bool isExp = IsKey(key, "expMod");
+        } else if (IsKey(key, kConfigBalanceKeys("expMod")) || IsKey(key, kConfigBalanceKeys("levelMod"))) {
+            const bool isExp = IsKey(key, kConfigBalanceKeys("expMod"));
             while (SkipToNextList(values)) {
                 ParconCursor row(values.CurrentList());
                 const int dropClass = DropClassFromName(values.CurrentList()->Name());

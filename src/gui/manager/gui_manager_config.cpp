@@ -8,6 +8,25 @@
 #include "gui/widgets/gui_big_text.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/windows/gui_window_factory.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of the GUI configuration.
+constexpr auto kGuiConfigKeys = MakeKeyTable("GUI configuration", "gui/gui.cfg",
+    "list",
+    "tmp",
+    "cursors",
+    "menu",
+    "csDialog",
+    "info",
+    "textMsg",
+    "csMarginsSize",
+    "csMarginsSpeed",
+    "colorsUnderDyn");
+const KeyTableRegistration kGuiConfigKeysRegistered(kGuiConfigKeys);
+
+}  // namespace
 
 namespace {
 
@@ -39,17 +58,18 @@ bool GUIManager::LoadConfig(const char* path) {
         ParconCursor c(root.CurrentList());
         const char* word = c.CurrentText();
         if (!word) continue;
-        if (std::strcmp(word, "list") == 0 || std::strcmp(word, "tmp") == 0) {
+        if (std::strcmp(word, kGuiConfigKeys("list")) == 0 || std::strcmp(word, kGuiConfigKeys("tmp")) == 0) {
             const bool toTemplates = word[0] == 't';
             while (c.Next()) {
                 if (const char* windowPath = c.AsPath(&buffer, nullptr)) CreateWindow(windowPath, nullptr, toTemplates);
             }
-        } else if (std::strcmp(word, "cursors") == 0) {
+        } else if (std::strcmp(word, kGuiConfigKeys("cursors")) == 0) {
             const char* cursorPath = c.NextPath(&buffer, true, nullptr);
             cursorWindow.manager = this;
             LoadDefinition(cursorWindow, cursorPath);
             cursorWindow.SetScreenSize(screenWidth, screenHeight, true);
-        } else if (std::strcmp(word, "menu") == 0 || std::strcmp(word, "csDialog") == 0) {
+        } else if (std::strcmp(word, kGuiConfigKeys("menu")) == 0 ||
+                   std::strcmp(word, kGuiConfigKeys("csDialog")) == 0) {
             const bool menu = word[0] == 'm';
             const char* windowPath = c.NextPath(&buffer, true, nullptr);
             // The earlier one goes even when its class cannot be made any more.
@@ -62,7 +82,7 @@ bool GUIManager::LoadConfig(const char* path) {
             LoadDefinition(*window, windowPath);
             window->SetScreenSize(screenWidth, screenHeight, true);
             slot = window.release();
-        } else if (std::strcmp(word, "info") == 0) {
+        } else if (std::strcmp(word, kGuiConfigKeys("info")) == 0) {
             const char* windowPath = c.NextPath(&buffer, true, nullptr);
             std::unique_ptr<GUIWindow> window = CreateSpecialGuiWindow("GUIInfo");
             if (!window) continue;
@@ -70,7 +90,7 @@ bool GUIManager::LoadConfig(const char* path) {
             LoadDefinition(*window, windowPath);
             infoWindow = window.get();
             AddWindow(window.release(), false);
-        } else if (std::strcmp(word, "textMsg") == 0) {
+        } else if (std::strcmp(word, kGuiConfigKeys("textMsg")) == 0) {
             const char* windowPath = c.NextPath(&buffer, true, nullptr);
             delete bigTextWindow;
             bigTextWindow = nullptr;
@@ -79,11 +99,11 @@ bool GUIManager::LoadConfig(const char* path) {
             LoadDefinition(*window, windowPath);
             window->SetScreenSize(screenWidth, screenHeight, true);
             bigTextWindow = window.release();
-        } else if (std::strcmp(word, "csMarginsSize") == 0) {
+        } else if (std::strcmp(word, kGuiConfigKeys("csMarginsSize")) == 0) {
             csMarginsSize = c.NextFloat(true, csMarginsSize);
-        } else if (std::strcmp(word, "csMarginsSpeed") == 0) {
+        } else if (std::strcmp(word, kGuiConfigKeys("csMarginsSpeed")) == 0) {
             csMarginsSpeed = c.NextFloat(true, csMarginsSpeed);
-        } else if (std::strcmp(word, "colorsUnderDyn") == 0) {
+        } else if (std::strcmp(word, kGuiConfigKeys("colorsUnderDyn")) == 0) {
             for (uint32_t& colour : colorsUnderDyn) colour = c.NextColor(true, colour);
         }
     }

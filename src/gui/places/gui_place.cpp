@@ -15,6 +15,24 @@
 #include "items/item_types.h"
 #include "platform/render/render_device.h"
 #include "screens/widgets/gui_dynamic.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of an item place.
+constexpr auto kGuiPlaceKeys = MakeKeyTable("GUI PLACE", "gui/*",
+    "cells",
+    "acceptClass",
+    "exceptClass",
+    "mirror",
+    "placeType",
+    "inventory",
+    "shortCutKeyVis",
+    "preferMirror",
+    "item");
+const KeyTableRegistration kGuiPlaceKeysRegistered(kGuiPlaceKeys);
+
+}  // namespace
 
 namespace {
 
@@ -122,26 +140,26 @@ void GUIPlace::LinkPartner(GUIPlace* partner) {
 bool GUIPlace::LoadKeyword(ParconCursor& cursor) {
     const char* key = cursor.CurrentText();
     if (!key) return false;
-    if (std::strcmp(key, "cells") == 0) {
+    if (std::strcmp(key, kGuiPlaceKeys("cells")) == 0) {
         LoadCells(cursor);
-    } else if (std::strcmp(key, "acceptClass") == 0) {
+    } else if (std::strcmp(key, kGuiPlaceKeys("acceptClass")) == 0) {
         acceptedClasses = 0;
         while (cursor.IsNextString()) acceptedClasses |= ItemTypeMaskFromName(cursor.NextString(true, nullptr), true);
-    } else if (std::strcmp(key, "exceptClass") == 0) {
+    } else if (std::strcmp(key, kGuiPlaceKeys("exceptClass")) == 0) {
         while (cursor.IsNextString()) acceptedClasses &= ~ItemTypeMaskFromName(cursor.NextString(true, nullptr), true);
-    } else if (std::strcmp(key, "mirror") == 0) {
+    } else if (std::strcmp(key, kGuiPlaceKeys("mirror")) == 0) {
         const char* partnerName = cursor.NextString(true, nullptr);
         GUIObject* found = ownerWindow ? ownerWindow->FindWidget(partnerName, 0) : nullptr;
         if (found && found != this && (found->kindBits & kGuiPlaceKind)) LinkPartner(static_cast<GUIPlace*>(found));
-    } else if (std::strcmp(key, "placeType") == 0) {
+    } else if (std::strcmp(key, kGuiPlaceKeys("placeType")) == 0) {
         const bool second = cursor.list->count > 2;
         placeType = ParsePlaceFlags(cursor.NextString(true, nullptr));
         if (second) placeType |= ParsePlaceFlags(cursor.NextString(false, nullptr));
-    } else if (std::strcmp(key, "inventory") == 0) {
+    } else if (std::strcmp(key, kGuiPlaceKeys("inventory")) == 0) {
         cursor.NextInt(true, 0);
-    } else if (std::strcmp(key, "shortCutKeyVis") == 0) {
+    } else if (std::strcmp(key, kGuiPlaceKeys("shortCutKeyVis")) == 0) {
         cursor.NextString(true, nullptr);
-    } else if (std::strcmp(key, "preferMirror") == 0 || std::strcmp(key, "item") == 0) {
+    } else if (std::strcmp(key, kGuiPlaceKeys("preferMirror")) == 0 || std::strcmp(key, kGuiPlaceKeys("item")) == 0) {
         // Accepted; they change nothing.
     } else {
         return GUIObject::LoadKeyword(cursor);

@@ -3,10 +3,20 @@
 #include <cstring>
 
 #include "foundation/formats/parcon.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The key a mirrored item place reads beside a widget's.
+constexpr auto kGuiPlaceMirrorKeys = MakeKeyTable("GUI PLACE_MIRROR", "gui/*",
+    "hiTechMirror");
+const KeyTableRegistration kGuiPlaceMirrorKeysRegistered(kGuiPlaceMirrorKeys);
+
+}  // namespace
 
 bool GUIPlaceMirror::LoadKeyword(ParconCursor& cursor) {
     const char* key = cursor.CurrentText();
-    if (key && std::strcmp(key, "hiTechMirror") == 0) return true;
+    if (key && std::strcmp(key, kGuiPlaceMirrorKeys("hiTechMirror")) == 0) return true;
     return GUIObject::LoadKeyword(cursor);
 }
 

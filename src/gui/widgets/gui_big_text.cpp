@@ -5,11 +5,22 @@
 
 #include "foundation/formats/parcon.h"
 #include "gui/widgets/gui_memo.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a window's big and small text.
+constexpr auto kGuiBigTextKeys = MakeKeyTable("GUI big text", "gui/*",
+    "bigText",
+    "smallText");
+const KeyTableRegistration kGuiBigTextKeysRegistered(kGuiBigTextKeys);
+
+}  // namespace
 
 bool GUIBigText::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
-    const bool big = key && std::strcmp(key, "bigText") == 0;
-    if (!big && !(key && std::strcmp(key, "smallText") == 0)) return GUIWindow::LoadKeyword(c);
+    const bool big = key && std::strcmp(key, kGuiBigTextKeys("bigText")) == 0;
+    if (!big && !(key && std::strcmp(key, kGuiBigTextKeys("smallText")) == 0)) return GUIWindow::LoadKeyword(c);
     auto memo = std::make_unique<GUIMemo>();
     GUIMemo* made = memo.get();
     try {

@@ -12,6 +12,32 @@
 #include "gui/manager/gui_manager.h"
 #include "platform/path_resolver.h"
 #include "screens/windows/gui_screen.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a button, its callbacks and the words of its shortcut and modal kind.
+constexpr auto kGuiButtonKeys = MakeKeyTable("GUI BUTTON", "gui/*",
+    "INACTIVE",
+    "LOCAL",
+    "ANY_KEY",
+    "shortcutKey",
+    "kindModal",
+    "cancel",
+    "ok",
+    "inactiveOnMoving",
+    "clearInfo",
+    "onClick",
+    "onDown",
+    "onCheckCanDown",
+    "onUp",
+    "onRClick",
+    "onRDown",
+    "onRUp",
+    "onShortcutKey");
+const KeyTableRegistration kGuiButtonKeysRegistered(kGuiButtonKeys);
+
+}  // namespace
 
 GUIButton::~GUIButton() { GUIButton::Clear(); }
 
@@ -27,16 +53,16 @@ namespace {
 // "shortcutKey": ["INACTIVE"] then "LOCAL" action, "ANY_KEY" or key names.
 void ReadShortcut(ParconCursor& c, KeyBinding& shortcut, const char* asker) {
     const char* word = c.NextString(true, "");
-    if (CompareNoCase(word, "INACTIVE") == 0) {
+    if (CompareNoCase(word, kGuiButtonKeys("INACTIVE")) == 0) {
         shortcut.active = 0;
         word = c.NextString(true, "");
     }
-    if (CompareNoCase(word, "LOCAL") == 0) {
+    if (CompareNoCase(word, kGuiButtonKeys("LOCAL")) == 0) {
         // The player's own key for the action; an action the configuration lacks gives none.
         const char* action = c.NextString(true, "");
         shortcut.alternative = keyBindings.Find(action);
         if (!shortcut.alternative && *action) ReportMissing("key binding", action, asker);
-    } else if (CompareNoCase(word, "ANY_KEY") != 0) {
+    } else if (CompareNoCase(word, kGuiButtonKeys("ANY_KEY")) != 0) {
         shortcut.SetSingleKey(KeyCode(word));
         while (c.IsNextString()) shortcut.AddKey(KeyCode(c.NextString(true, "")));
     }
@@ -51,10 +77,14 @@ bool GUIButton::LoadKeyword(ParconCursor& c) {
         const char* name;
         GUIScriptCallback GUIButton::*callback;
     } callbacks[] = {
-        {"onClick", &GUIButton::onClick}, {"onDown", &GUIButton::onDown},
-        {"onCheckCanDown", &GUIButton::onCheckCanDown}, {"onUp", &GUIButton::onUp},
-        {"onRClick", &GUIButton::onRClick}, {"onRDown", &GUIButton::onRDown},
-        {"onRUp", &GUIButton::onRUp}, {"onShortcutKey", &GUIButton::onShortcutKey},
+        {kGuiButtonKeys("onClick"), &GUIButton::onClick},
+        {kGuiButtonKeys("onDown"), &GUIButton::onDown},
+        {kGuiButtonKeys("onCheckCanDown"), &GUIButton::onCheckCanDown},
+        {kGuiButtonKeys("onUp"), &GUIButton::onUp},
+        {kGuiButtonKeys("onRClick"), &GUIButton::onRClick},
+        {kGuiButtonKeys("onRDown"), &GUIButton::onRDown},
+        {kGuiButtonKeys("onRUp"), &GUIButton::onRUp},
+        {kGuiButtonKeys("onShortcutKey"), &GUIButton::onShortcutKey},
     };
     for (const auto& entry : callbacks) {
         if (std::strcmp(key, entry.name) == 0) {
@@ -62,11 +92,13 @@ bool GUIButton::LoadKeyword(ParconCursor& c) {
             return true;
         }
     }
-    if (std::strcmp(key, "shortcutKey") == 0) {
+    if (std::strcmp(key, kGuiButtonKeys("shortcutKey")) == 0) {
         ReadShortcut(c, shortcut, name.empty() ? nullptr : name.c_str());
-    } else if (std::strcmp(key, "kindModal") == 0) {
+    } else if (std::strcmp(key, kGuiButtonKeys("kindModal")) == 0) {
         const char* word = c.NextString(true, "");
-        modalKind = std::strcmp(word, "cancel") == 0 ? kModalCancel : std::strcmp(word, "ok") == 0 ? kModalOk : 0;
+        modalKind = std::strcmp(word, kGuiButtonKeys("cancel")) == 0 ? kModalCancel
+                    : std::strcmp(word, kGuiButtonKeys("ok")) == 0   ? kModalOk
+                                                                     : 0;
         // Any other word closes nothing: say so, or a button that was meant to close goes unseen.
         if (modalKind == 0) {
             const ParconNode* node = c.Current();
@@ -74,9 +106,9 @@ bool GUIButton::LoadKeyword(ParconCursor& c) {
             debugLog->Warning(file ? file : "", node ? node->line : c.list->line,
                               "kindModal \"%s\" is neither \"ok\" nor \"cancel\": the button closes no window", word);
         }
-    } else if (std::strcmp(key, "inactiveOnMoving") == 0) {
+    } else if (std::strcmp(key, kGuiButtonKeys("inactiveOnMoving")) == 0) {
         inactiveWhileDragging = c.NextInt(true, 0) != 0;
-    } else if (std::strcmp(key, "clearInfo") == 0) {
+    } else if (std::strcmp(key, kGuiButtonKeys("clearInfo")) == 0) {
         clearInfo = c.NextString(true, "");
     } else {
         return GUILabel::LoadKeyword(c);

@@ -12,6 +12,34 @@
 #include "gui/manager/gui_manager.h"
 #include "gui/windows/gui_window.h"
 #include "platform/path_resolver.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a widget's pictures and the words of their alignment.
+constexpr auto kGuiImageKeys = MakeKeyTable("GUI image", "gui/*",
+    "screenSize",
+    "coords",
+    "fileName",
+    "alpha",
+    "size",
+    "pos",
+    "move",
+    "noFilter",
+    "forceFilter",
+    "name",
+    "color",
+    "rotateSpeed",
+    "def",
+    "align",
+    "TOP",
+    "RIGHT",
+    "BOTTOM",
+    "margin",
+    "marginEdge");
+const KeyTableRegistration kGuiImageKeysRegistered(kGuiImageKeys);
+
+}  // namespace
 
 bool partWithoutScreenSizeReported = false;
 
@@ -48,14 +76,14 @@ std::unique_ptr<GUIImagePart> ReadPart(ParconCursor& def) {
         ParconCursor item(list);
         const char* key = item.CurrentText();
         if (!key) continue;
-        if (std::strcmp(key, "screenSize") == 0) {
+        if (std::strcmp(key, kGuiImageKeys("screenSize")) == 0) {
             part->screenWidth = item.NextInt(true, 0);
             part->screenHeight = item.NextInt(true, 0);
             part->corners = GUIImagePart::kFirstCorner | GUIImagePart::kSecondCorner;
             sized = true;
-        } else if (std::strcmp(key, "coords") == 0) {
+        } else if (std::strcmp(key, kGuiImageKeys("coords")) == 0) {
             ReadCoords(item, *part);
-        } else if (std::strcmp(key, "fileName") == 0) {
+        } else if (std::strcmp(key, kGuiImageKeys("fileName")) == 0) {
             std::string path;
             const char* file = item.NextPath(&path, true, nullptr);
             part->file = file ? file : "";
@@ -84,20 +112,20 @@ void GUIImage::Load(ParconCursor& cursor, GUIWindow* window) {
 }
 
 bool GUIImage::LoadOption(const char* key, ParconCursor& c, GUIWindow* window) {
-    if (std::strcmp(key, "alpha") == 0) {
+    if (std::strcmp(key, kGuiImageKeys("alpha")) == 0) {
         SetAlpha(c.NextInt(true, 0), 0.0f);
-    } else if (std::strcmp(key, "size") == 0) {
+    } else if (std::strcmp(key, kGuiImageKeys("size")) == 0) {
         const int32_t w = c.NextInt(true, 0);
         SetSize(w, c.NextInt(true, 0));
-    } else if (std::strcmp(key, "pos") == 0) {
+    } else if (std::strcmp(key, kGuiImageKeys("pos")) == 0) {
         const int32_t px = c.NextInt(true, 0);
         SetPosition(px, c.NextInt(true, 0), window);
-    } else if (std::strcmp(key, "move") == 0) {
+    } else if (std::strcmp(key, kGuiImageKeys("move")) == 0) {
         moveX = static_cast<float>(c.NextInt(true, 0));
         moveY = static_cast<float>(c.NextInt(true, 0));
-    } else if (std::strcmp(key, "noFilter") == 0) {
+    } else if (std::strcmp(key, kGuiImageKeys("noFilter")) == 0) {
         noFilter = c.NextInt(true, 0) != 0;
-    } else if (std::strcmp(key, "forceFilter") == 0) {
+    } else if (std::strcmp(key, kGuiImageKeys("forceFilter")) == 0) {
         forceFilter = c.NextInt(true, 0) != 0;
     } else {
         return false;
@@ -109,18 +137,18 @@ bool GUIImage::LoadKeyword(ParconCursor& c, GUIWindow* window) {
     const char* key = c.CurrentText();
     if (!key) return false;
     if (LoadOption(key, c, window)) return true;
-    if (std::strcmp(key, "name") == 0) {
+    if (std::strcmp(key, kGuiImageKeys("name")) == 0) {
         const char* text = c.NextString(true, "");
         name = text ? text : "";
-    } else if (std::strcmp(key, "color") == 0) {
+    } else if (std::strcmp(key, kGuiImageKeys("color")) == 0) {
         const uint32_t r = ChannelByte(c.NextFloat(true, 0.0f));
         const uint32_t g = ChannelByte(c.NextFloat(true, 0.0f));
         const uint32_t b = ChannelByte(c.NextFloat(true, 0.0f));
         const uint32_t a = ChannelByte(c.NextFloat(false, 1.0f));
         colour = a << 24 | r << 16 | g << 8 | b;
-    } else if (std::strcmp(key, "rotateSpeed") == 0) {
+    } else if (std::strcmp(key, kGuiImageKeys("rotateSpeed")) == 0) {
         rotateSpeed = c.NextFloat(true, 0.0f);
-    } else if (std::strcmp(key, "def") == 0) {
+    } else if (std::strcmp(key, kGuiImageKeys("def")) == 0) {
         std::unique_ptr<GUIImagePart> part = ReadPart(c);
         AddPart(part.get());
         part.release();
@@ -161,20 +189,20 @@ void GUIImage::LoadBase(ParconCursor& c, GUIWindow* window) {
 bool GUIMarginImage::LoadKeyword(ParconCursor& c, GUIWindow* window) {
     const char* key = c.CurrentText();
     if (!key) return false;
-    if (std::strcmp(key, "align") == 0) {
+    if (std::strcmp(key, kGuiImageKeys("align")) == 0) {
         const std::string_view word = c.NextString(true, "");
-        if (CompareNoCase(word, "TOP") == 0) {
+        if (CompareNoCase(word, kGuiImageKeys("TOP")) == 0) {
             align = kTop;
-        } else if (CompareNoCase(word, "RIGHT") == 0) {
+        } else if (CompareNoCase(word, kGuiImageKeys("RIGHT")) == 0) {
             align = kRight;
-        } else if (CompareNoCase(word, "BOTTOM") == 0) {
+        } else if (CompareNoCase(word, kGuiImageKeys("BOTTOM")) == 0) {
             align = kBottom;
         } else {
             align = kLeft;
         }
-    } else if (std::strcmp(key, "margin") == 0) {
+    } else if (std::strcmp(key, kGuiImageKeys("margin")) == 0) {
         margin = static_cast<float>(c.NextInt(true, 0));
-    } else if (std::strcmp(key, "marginEdge") == 0) {
+    } else if (std::strcmp(key, kGuiImageKeys("marginEdge")) == 0) {
         marginEdge = static_cast<float>(c.NextInt(true, 0));
     } else {
         return GUIImage::LoadKeyword(c, window);

@@ -5,6 +5,16 @@
 #include <string>
 
 #include "foundation/formats/parcon.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The key a label reads beside a widget's.
+constexpr auto kGuiLabelKeys = MakeKeyTable("GUI LABEL", "gui/*",
+    "addText");
+const KeyTableRegistration kGuiLabelKeysRegistered(kGuiLabelKeys);
+
+}  // namespace
 
 GUILabel::~GUILabel() { GUILabel::Clear(); }
 
@@ -21,7 +31,7 @@ void GUILabel::Load(ParconCursor& cursor) {
 bool GUILabel::LoadKeyword(ParconCursor& c) {
     if (text.LoadKeyword(c, *this)) return true;
     const char* key = c.CurrentText();
-    if (!key || std::strcmp(key, "addText") != 0) return GUIObject::LoadKeyword(c);
+    if (!key || std::strcmp(key, kGuiLabelKeys("addText")) != 0) return GUIObject::LoadKeyword(c);
     secondText.reset();
     auto added = std::make_unique<GUIText>();
     added->BindToWindow(ownerWindow);

@@ -17,6 +17,33 @@
 #include "gui/windows/gui_script_callback.h"
 #include "gui/windows/gui_window.h"
 #include "platform/render/render_device.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a memo and the words of its alignment.
+constexpr auto kGuiMemoKeys = MakeKeyTable("GUI MEMO", "gui/*",
+    "alignH",
+    "right",
+    "center",
+    "alignV",
+    "bottom",
+    "top",
+    "fontColor",
+    "fontSize",
+    "fontOffset",
+    "lineSpace",
+    "fontShadow",
+    "default",
+    "text",
+    "localText",
+    "file",
+    "roll",
+    "bkgCol",
+    "imgInOnLines");
+const KeyTableRegistration kGuiMemoKeysRegistered(kGuiMemoKeys);
+
+}  // namespace
 
 size_t CountLineCharacters(const MemoLine& line) { return line.wide ? line.wideText.size() : line.text.size(); }
 
@@ -70,42 +97,43 @@ bool GUIMemo::LoadKeyword(ParconCursor& c) {
         SetScreenSize(renderDevice->width, renderDevice->height, ownerWindow->referenceWidth,
                       ownerWindow->referenceHeight);
     };
-    if (is("alignH")) {
+    if (is(kGuiMemoKeys("alignH"))) {
         const char* word = c.NextString(true, "");
-        alignH = std::strcmp(word, "right") == 0 ? kAlignRight : std::strcmp(word, "center") == 0 ? kAlignCentre
-                                                                                                 : kAlignLeft;
-    } else if (is("alignV")) {
+        alignH = std::strcmp(word, kGuiMemoKeys("right")) == 0    ? kAlignRight
+                 : std::strcmp(word, kGuiMemoKeys("center")) == 0 ? kAlignCentre
+                                                                  : kAlignLeft;
+    } else if (is(kGuiMemoKeys("alignV"))) {
         const char* word = c.NextString(true, "");
-        alignV = std::strcmp(word, "center") == 0   ? kAlignCentre
-                 : std::strcmp(word, "bottom") == 0 ? kAlignBottom
-                 : std::strcmp(word, "top") == 0    ? kAlignTop
-                                                    : 0;
-    } else if (is("fontColor")) {
+        alignV = std::strcmp(word, kGuiMemoKeys("center")) == 0   ? kAlignCentre
+                 : std::strcmp(word, kGuiMemoKeys("bottom")) == 0 ? kAlignBottom
+                 : std::strcmp(word, kGuiMemoKeys("top")) == 0    ? kAlignTop
+                                                                  : 0;
+    } else if (is(kGuiMemoKeys("fontColor"))) {
         fontColor = ReadMemoColour(c);
-    } else if (is("fontSize")) {
+    } else if (is(kGuiMemoKeys("fontSize"))) {
         fontSize = c.NextFloat(true, 1.0f);
-    } else if (is("fontOffset")) {
+    } else if (is(kGuiMemoKeys("fontOffset"))) {
         fontOffset = c.NextFloat(true, 0.0f);
-    } else if (is("lineSpace")) {
+    } else if (is(kGuiMemoKeys("lineSpace"))) {
         lineSpace = c.NextFloat(true, 0.0f);
-    } else if (is("fontShadow")) {
+    } else if (is(kGuiMemoKeys("fontShadow"))) {
         fontShadow = c.NextInt(true, 0) != 0;
-    } else if (is("default")) {
+    } else if (is(kGuiMemoKeys("default"))) {
         guiManager.defaultMemo = this;
-    } else if (is("text")) {
+    } else if (is(kGuiMemoKeys("text"))) {
         const char* value = c.NextString(true, "");
         layoutForScreen();
         SetText(value, 0, true);
-    } else if (is("localText")) {
+    } else if (is(kGuiMemoKeys("localText"))) {
         const char* value = localStrings.Get(c.NextString(true, ""), false, nullptr, name.empty() ? nullptr : name.c_str());
         layoutForScreen();
         SetText(value, 0, true);
-    } else if (is("file")) {
+    } else if (is(kGuiMemoKeys("file"))) {
         std::string path;
         const char* value = c.NextPath(&path, true, "");
         layoutForScreen();
         LoadTextFile(value);
-    } else if (is("roll")) {
+    } else if (is(kGuiMemoKeys("roll"))) {
         // The pair is an unnamed list, [min min2]: its values follow the empty name slot.
         if (ParconList* pair = c.IsNextList() ? (c.NextList(), c.CurrentList()) : nullptr) {
             ParconCursor inner(pair);
@@ -116,11 +144,11 @@ bool GUIMemo::LoadKeyword(ParconCursor& c) {
         }
         rollTime = c.NextFloat(true, 0.0f);
         rollDelay = c.NextFloat(false, 0.0f);
-    } else if (is("bkgCol")) {
+    } else if (is(kGuiMemoKeys("bkgCol"))) {
         bkgCol = c.NextColor(true, 0);
         bkgHeight1 = c.NextFloat(false, 0.0f);
         bkgHeight2 = c.NextFloat(false, bkgHeight1);
-    } else if (is("imgInOnLines")) {
+    } else if (is(kGuiMemoKeys("imgInOnLines"))) {
         imgInOnLines = c.NextInt(true, 0) != 0;
     } else {
         return GUIScrollable::LoadKeyword(c);

@@ -14,32 +14,54 @@
 #include "gui/windows/gui_window.h"
 #include "platform/path_resolver.h"
 #include "platform/render/render_device.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a widget's text and the words of its alignment.
+constexpr auto kGuiTextKeys = MakeKeyTable("GUI text", "gui/*",
+    "text",
+    "localText",
+    "fontOffset",
+    "fontSize",
+    "fontColor",
+    "fontColorDisable",
+    "fontColorOver",
+    "fontShadow",
+    "align",
+    "right",
+    "center",
+    "shiftText");
+const KeyTableRegistration kGuiTextKeysRegistered(kGuiTextKeys);
+
+}  // namespace
 
 bool GUIText::LoadKeyword(ParconCursor& c, GUIObject& widget) {
     const char* key = c.CurrentText();
     if (!key) return false;
-    if (std::strcmp(key, "text") == 0) {
+    if (std::strcmp(key, kGuiTextKeys("text")) == 0) {
         SetText(c.NextString(true, ""), widget);
-    } else if (std::strcmp(key, "localText") == 0) {
+    } else if (std::strcmp(key, kGuiTextKeys("localText")) == 0) {
         SetText(localStrings.Get(c.NextString(true, ""), false, nullptr, widget.name.empty() ? nullptr : widget.name.c_str()),
                 widget);
-    } else if (std::strcmp(key, "fontOffset") == 0) {
+    } else if (std::strcmp(key, kGuiTextKeys("fontOffset")) == 0) {
         spacing = c.NextFloat(true, 0.0f);
-    } else if (std::strcmp(key, "fontSize") == 0) {
+    } else if (std::strcmp(key, kGuiTextKeys("fontSize")) == 0) {
         size = c.NextFloat(true, 1.0f);
-    } else if (std::strcmp(key, "fontColor") == 0) {
+    } else if (std::strcmp(key, kGuiTextKeys("fontColor")) == 0) {
         fontColour = ReadGuiColour(c);
-    } else if (std::strcmp(key, "fontColorDisable") == 0) {
+    } else if (std::strcmp(key, kGuiTextKeys("fontColorDisable")) == 0) {
         disabledColour = ReadGuiColour(c);
-    } else if (std::strcmp(key, "fontColorOver") == 0) {
+    } else if (std::strcmp(key, kGuiTextKeys("fontColorOver")) == 0) {
         overColour = ReadGuiColour(c);
-    } else if (std::strcmp(key, "fontShadow") == 0) {
+    } else if (std::strcmp(key, kGuiTextKeys("fontShadow")) == 0) {
         shadow = c.NextInt(true, 1) != 0;
-    } else if (std::strcmp(key, "align") == 0) {
+    } else if (std::strcmp(key, kGuiTextKeys("align")) == 0) {
         const char* word = c.NextString(true, "");
-        align = CompareNoCase(word, "right") == 0 ? kAlignRight : CompareNoCase(word, "center") == 0 ? kAlignCentre
-                                                                                                 : kAlignLeft;
-    } else if (std::strcmp(key, "shiftText") == 0) {
+        align = CompareNoCase(word, kGuiTextKeys("right")) == 0    ? kAlignRight
+                : CompareNoCase(word, kGuiTextKeys("center")) == 0 ? kAlignCentre
+                                                                   : kAlignLeft;
+    } else if (std::strcmp(key, kGuiTextKeys("shiftText")) == 0) {
         shiftX = c.NextInt(true, 0);
         shiftY = c.NextInt(true, 0);
     } else {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "foundation/formats/key_table.h"
 #include "foundation/formats/parcon.h"
 #include "gui/widgets/gui_button.h"
 #include "gui/widgets/gui_label.h"
@@ -58,6 +59,13 @@ GuiKindRow kindRows[] = {
     {"COMPAS", false, nullptr},
     {"LIST_KEYS", false, nullptr},
 };
+
+// The kind words, as the demo's word check reads them: from the rows the reader tries.
+const KeyTableRegistration kGuiKindWordsRegistered("GUI widget kind", "gui/*", [] {
+    std::vector<std::string_view> words;
+    for (const GuiKindRow& row : kindRows) words.push_back(row.word);
+    return words;
+}());
 
 GuiKindRow* FindRow(const char* word) {
     if (!word) return nullptr;

@@ -10,6 +10,19 @@
 #include "gui/manager/gui_manager.h"
 #include "gui/widgets/gui_memo.h"
 #include "screens/widgets/gui_button_ex.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of the message box's definition.
+constexpr auto kGuiMsgKeys = MakeKeyTable("GUI GUIMsg", "gui/*",
+    "memo",
+    "buttonTmp",
+    "buttonSpace",
+    "buttonSpace3");
+const KeyTableRegistration kGuiMsgKeysRegistered(kGuiMsgKeys);
+
+}  // namespace
 
 std::unique_ptr<GUIWindow> MakeGuiMsg() { return std::make_unique<GUIMsg>(); }
 
@@ -24,19 +37,19 @@ bool GUIMsg::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
     if (!key) return false;
     // A definition that breaks off while loading leaves its widget to be freed here, not in the list.
-    if (std::strcmp(key, "memo") == 0) {
+    if (std::strcmp(key, kGuiMsgKeys("memo")) == 0) {
         auto made = std::make_unique<GUIMemo>();
         LoadWidget(made.get(), c);
         memo = made.release();
-    } else if (std::strcmp(key, "buttonTmp") == 0) {
+    } else if (std::strcmp(key, kGuiMsgKeys("buttonTmp")) == 0) {
         auto made = std::make_unique<GUIButtonEx>();
         LoadWidget(made.get(), c);
         made->SetVisible(false);
         buttonTmp = made.release();
-    } else if (std::strcmp(key, "buttonSpace") == 0) {
+    } else if (std::strcmp(key, kGuiMsgKeys("buttonSpace")) == 0) {
         buttonSpace = c.NextInt(true, 0);
         if (buttonSpace3 == 0) buttonSpace3 = buttonSpace;
-    } else if (std::strcmp(key, "buttonSpace3") == 0) {
+    } else if (std::strcmp(key, kGuiMsgKeys("buttonSpace3")) == 0) {
         buttonSpace3 = c.NextInt(true, 0);
     } else {
         return GUIWindow::LoadKeyword(c);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <typeinfo>
 
+#include "foundation/formats/key_table.h"
 #include "gui/windows/gui_msg.h"
 #include "gui/windows/gui_window.h"
 #include "platform/path_resolver.h"
@@ -35,6 +36,15 @@ GuiWindowRow windowRows[] = {
     {"GUIMenu", true, nullptr},
     {"GUICutSceneDialog", true, nullptr},
 };
+
+// The class words a definition's extension may give, as the demo's word check reads them: from the
+// rows the reader tries. The special ones come from the GUI configuration's keys, never from a word.
+const KeyTableRegistration kGuiWindowClassesRegistered("GUI window kind", "gui/*", [] {
+    std::vector<std::string_view> words;
+    for (const GuiWindowRow& row : windowRows)
+        if (!row.special) words.push_back(row.className);
+    return words;
+}());
 
 GuiWindowRow* FindRow(const char* className) {
     if (!className) return nullptr;

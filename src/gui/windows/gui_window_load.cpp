@@ -14,6 +14,51 @@
 #include "gui/places/gui_object.h"
 #include "gui/windows/gui_window.h"
 #include "screens/windows/gui_screen.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a window definition and the edge words of its margins.
+constexpr auto kGuiWindowKeys = MakeKeyTable("GUI window", "gui/*",
+    "L",
+    "T",
+    "R",
+    "B",
+    "name",
+    "screenSize",
+    "screenPos",
+    "size",
+    "field",
+    "img",
+    "imgBase",
+    "renderLevel",
+    "onChangeVis",
+    "margin",
+    "blockByMargin",
+    "fontOffset",
+    "fontSize",
+    "fontColor",
+    "fontColorDisable",
+    "renderOnSaving",
+    "renderOnCutScene",
+    "alwaysUpdate",
+    "points",
+    "alwaysVisible",
+    "activeHiTech",
+    "clearImgsOnClose",
+    "neighbours",
+    "disableEdit",
+    "objScrCoords",
+    "lockDefMemo",
+    "cursor",
+    "csLock",
+    "lockUpdate",
+    "lockAi",
+    "action",
+    "deadBlok");
+const KeyTableRegistration kGuiWindowKeysRegistered(kGuiWindowKeys);
+
+}  // namespace
 
 namespace {
 
@@ -22,10 +67,10 @@ bool IsTrue(ParconCursor& c) { return c.NextInt(true, 0) != 0; }
 // "L", "T", "R" or "B" (the whole word) as an edge bit; 0 for anything else.
 uint32_t EdgeFromLetter(const char* word) {
     if (!word) return 0;
-    if (std::strcmp(word, "L") == 0) return GUIWindow::kLeftEdge;
-    if (std::strcmp(word, "T") == 0) return GUIWindow::kTopEdge;
-    if (std::strcmp(word, "R") == 0) return GUIWindow::kRightEdge;
-    if (std::strcmp(word, "B") == 0) return GUIWindow::kBottomEdge;
+    if (std::strcmp(word, kGuiWindowKeys("L")) == 0) return GUIWindow::kLeftEdge;
+    if (std::strcmp(word, kGuiWindowKeys("T")) == 0) return GUIWindow::kTopEdge;
+    if (std::strcmp(word, kGuiWindowKeys("R")) == 0) return GUIWindow::kRightEdge;
+    if (std::strcmp(word, kGuiWindowKeys("B")) == 0) return GUIWindow::kBottomEdge;
     return 0;
 }
 
@@ -66,49 +111,49 @@ void GUIWindow::Load(ParconCursor& cursor) {
 bool GUIWindow::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
     if (!key) return false;
-    if (std::strcmp(key, "name") == 0) {
+    if (std::strcmp(key, kGuiWindowKeys("name")) == 0) {
         SetName(c.NextString(true, ""));
-    } else if (std::strcmp(key, "screenSize") == 0) {
+    } else if (std::strcmp(key, kGuiWindowKeys("screenSize")) == 0) {
         referenceWidth = c.NextInt(true, 0);
         referenceHeight = c.NextInt(true, 0);
-    } else if (std::strcmp(key, "screenPos") == 0) {
+    } else if (std::strcmp(key, kGuiWindowKeys("screenPos")) == 0) {
         int32_t value = 0;
         if (NextDefinitionInt(c, DefinitionValue::kCoordinate, &value)) x = static_cast<float>(value);
         if (NextDefinitionInt(c, DefinitionValue::kCoordinate, &value)) y = static_cast<float>(value);
-    } else if (std::strcmp(key, "size") == 0) {
+    } else if (std::strcmp(key, kGuiWindowKeys("size")) == 0) {
         int32_t value = 0;
         if (NextDefinitionInt(c, DefinitionValue::kSize, &value)) width = static_cast<float>(value);
         if (NextDefinitionInt(c, DefinitionValue::kSize, &value)) height = static_cast<float>(value);
-    } else if (std::strcmp(key, "field") == 0) {
+    } else if (std::strcmp(key, kGuiWindowKeys("field")) == 0) {
         CreateWidget(c, nullptr);
-    } else if (std::strcmp(key, "img") == 0) {
+    } else if (std::strcmp(key, kGuiWindowKeys("img")) == 0) {
         images.AddImage(c, this);
-    } else if (std::strcmp(key, "imgBase") == 0) {
+    } else if (std::strcmp(key, kGuiWindowKeys("imgBase")) == 0) {
         images.AddBaseImage(c, this);
-    } else if (std::strcmp(key, "renderLevel") == 0) {
+    } else if (std::strcmp(key, kGuiWindowKeys("renderLevel")) == 0) {
         renderLevel = c.NextInt(true, 0);
-    } else if (std::strcmp(key, "onChangeVis") == 0) {
+    } else if (std::strcmp(key, kGuiWindowKeys("onChangeVis")) == 0) {
         onChangeVis.SetName(c.NextString(true, ""));
-    } else if (std::strcmp(key, "margin") == 0) {
+    } else if (std::strcmp(key, kGuiWindowKeys("margin")) == 0) {
         marginEdge = EdgeFromLetter(c.NextString(true, ""));
         if (marginEdge != 0) marginSize = c.NextInt(true, 0);
-    } else if (std::strcmp(key, "blockByMargin") == 0) {
+    } else if (std::strcmp(key, kGuiWindowKeys("blockByMargin")) == 0) {
         blockByMargin = static_cast<uint8_t>(EdgeFromLetter(c.NextString(true, "")));
-    } else if (std::strcmp(key, "fontOffset") == 0) {
+    } else if (std::strcmp(key, kGuiWindowKeys("fontOffset")) == 0) {
         fontOffset = c.NextFloat(true, 0.0f);
-    } else if (std::strcmp(key, "fontSize") == 0) {
+    } else if (std::strcmp(key, kGuiWindowKeys("fontSize")) == 0) {
         fontSize = c.NextFloat(true, 1.0f);
-    } else if (std::strcmp(key, "fontColor") == 0) {
+    } else if (std::strcmp(key, kGuiWindowKeys("fontColor")) == 0) {
         fontColor = ReadGuiColour(c);
-    } else if (std::strcmp(key, "fontColorDisable") == 0) {
+    } else if (std::strcmp(key, kGuiWindowKeys("fontColorDisable")) == 0) {
         fontColorDisable = ReadGuiColour(c);
-    } else if (std::strcmp(key, "renderOnSaving") == 0) {
+    } else if (std::strcmp(key, kGuiWindowKeys("renderOnSaving")) == 0) {
         renderOnSaving = IsTrue(c);
-    } else if (std::strcmp(key, "renderOnCutScene") == 0) {
+    } else if (std::strcmp(key, kGuiWindowKeys("renderOnCutScene")) == 0) {
         renderOnCutScene = IsTrue(c);
-    } else if (std::strcmp(key, "alwaysUpdate") == 0) {
+    } else if (std::strcmp(key, kGuiWindowKeys("alwaysUpdate")) == 0) {
         alwaysUpdate = IsTrue(c);
-    } else if (std::strcmp(key, "points") == 0) {
+    } else if (std::strcmp(key, kGuiWindowKeys("points")) == 0) {
         // Nameless lists [x y]; anything else between them is skipped.
         while (c.Next()) {
             ParconList* pointList = c.CurrentList();
@@ -120,39 +165,39 @@ bool GUIWindow::LoadKeyword(ParconCursor& c) {
             points.push_back(p);
             screenPoints.push_back(p);
         }
-    } else if (std::strcmp(key, "alwaysVisible") == 0) {
+    } else if (std::strcmp(key, kGuiWindowKeys("alwaysVisible")) == 0) {
         alwaysVisible = IsTrue(c);
-    } else if (std::strcmp(key, "activeHiTech") == 0) {
+    } else if (std::strcmp(key, kGuiWindowKeys("activeHiTech")) == 0) {
         activeHiTech = IsTrue(c);
-    } else if (std::strcmp(key, "clearImgsOnClose") == 0) {
+    } else if (std::strcmp(key, kGuiWindowKeys("clearImgsOnClose")) == 0) {
         clearImgsOnClose = IsTrue(c);
-    } else if (std::strcmp(key, "neighbours") == 0) {
+    } else if (std::strcmp(key, kGuiWindowKeys("neighbours")) == 0) {
         while (c.IsNextString()) {
             const std::string neighbour = c.NextString(true, "");
             const auto at = std::lower_bound(neighbourNames.begin(), neighbourNames.end(), neighbour);
             if (at == neighbourNames.end() || *at != neighbour) neighbourNames.insert(at, neighbour);
         }
-    } else if (std::strcmp(key, "disableEdit") == 0) {
+    } else if (std::strcmp(key, kGuiWindowKeys("disableEdit")) == 0) {
         disableEdit = IsTrue(c);
-    } else if (std::strcmp(key, "objScrCoords") == 0) {
+    } else if (std::strcmp(key, kGuiWindowKeys("objScrCoords")) == 0) {
         objScrCoords = IsTrue(c);
-    } else if (std::strcmp(key, "lockDefMemo") == 0) {
+    } else if (std::strcmp(key, kGuiWindowKeys("lockDefMemo")) == 0) {
         lockDefMemo = c.NextFloat(true, 0.0f);
-    } else if (std::strcmp(key, "cursor") == 0) {
+    } else if (std::strcmp(key, kGuiWindowKeys("cursor")) == 0) {
         cursor = c.NextString(true, "");
-    } else if (std::strcmp(key, "csLock") == 0) {
+    } else if (std::strcmp(key, kGuiWindowKeys("csLock")) == 0) {
         csLock = IsTrue(c);
-    } else if (std::strcmp(key, "lockUpdate") == 0) {
+    } else if (std::strcmp(key, kGuiWindowKeys("lockUpdate")) == 0) {
         lockUpdate = IsTrue(c);
-    } else if (std::strcmp(key, "lockAi") == 0) {
+    } else if (std::strcmp(key, kGuiWindowKeys("lockAi")) == 0) {
         lockAi = IsTrue(c);
-    } else if (std::strcmp(key, "action") == 0) {
+    } else if (std::strcmp(key, kGuiWindowKeys("action")) == 0) {
         const std::string kind = c.NextString(true, "");
         const std::string screenName = c.NextString(true, "");
         const int32_t flag = c.IsNextString() ? c.NextInt(true, 0) : 0;
         if (!screens) screens = std::make_unique<GUIScreenList>(this);
         if (GUIScreen* screen = screens->AddScreen(kind.c_str(), screenName.c_str(), flag != 0)) screen->Load(c);
-    } else if (std::strcmp(key, "deadBlok") == 0) {
+    } else if (std::strcmp(key, kGuiWindowKeys("deadBlok")) == 0) {
         deadBlok = IsTrue(c);
     } else {
         return false;

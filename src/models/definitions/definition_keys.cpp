@@ -4,6 +4,24 @@
 
 #include "foundation/formats/parcon.h"
 #include "foundation/formats/parcon_place.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys that override a model's drawing.
+constexpr auto kOverrideKeys = MakeKeyTable(
+    "model override",
+    "*.model *.actor *.hero *.helper *.demon *.item *.weapon *.magicitem *.missile *.groundmissile *.dynamic "
+    "*.todestroy levels/*",
+    "noShadow",
+    "noLight",
+    "transparent",
+    "twosided",
+    "sortFaces",
+    "invisible");
+const KeyTableRegistration kOverrideKeysRegistered(kOverrideKeys);
+
+}  // namespace
 
 bool ReadOverrideFlagKey(const char* key, const ParconList* list, uint32_t* flags, bool withInvisible) {
     static const struct {
@@ -11,12 +29,12 @@ bool ReadOverrideFlagKey(const char* key, const ParconList* list, uint32_t* flag
         uint32_t given;
         uint32_t value;
     } kKeys[] = {
-        {"noShadow", kOverrideNoShadowGiven, kOverrideNoShadow},
-        {"noLight", kOverrideNoLightGiven, kOverrideNoLight},
-        {"transparent", kOverrideTransparentGiven, kOverrideTransparent},
-        {"twosided", kOverrideTwoSidedGiven, kOverrideTwoSided},
-        {"sortFaces", kOverrideSortFacesGiven, kOverrideSortFaces},
-        {"invisible", 0, kOverrideInvisible},
+        {kOverrideKeys("noShadow"), kOverrideNoShadowGiven, kOverrideNoShadow},
+        {kOverrideKeys("noLight"), kOverrideNoLightGiven, kOverrideNoLight},
+        {kOverrideKeys("transparent"), kOverrideTransparentGiven, kOverrideTransparent},
+        {kOverrideKeys("twosided"), kOverrideTwoSidedGiven, kOverrideTwoSided},
+        {kOverrideKeys("sortFaces"), kOverrideSortFacesGiven, kOverrideSortFaces},
+        {kOverrideKeys("invisible"), 0, kOverrideInvisible},
     };
     for (const auto& k : kKeys) {
         if (std::strcmp(key, k.key) != 0) continue;

@@ -9,6 +9,48 @@
 #include "models/objects/level_object.h"
 #include "platform/path_resolver.h"
 #include "world/sky/time_of_day.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a model definition and the words of its build kind, camera collision, obstruction and collision.
+constexpr auto kModelDefinitionKeys = MakeKeyTable("model", "*.model",
+    "WALL",
+    "FLOOR",
+    "STAIR",
+    "OUTER",
+    "size",
+    "auto",
+    "subMesh",
+    "model",
+    "onObstructView",
+    "shadowTolerance",
+    "color",
+    "realTimeLights",
+    "shadow",
+    "build",
+    "rotToCam",
+    "time",
+    "camCollide",
+    "UP",
+    "AHEAD",
+    "collide",
+    "CAM",
+    "MISSILE",
+    "paths",
+    "groundType",
+    "area",
+    "CAM_COLLIDE",
+    "RECT_COLLIDE",
+    "TWOSIDED",
+    "FAST",
+    "AT_ONCE",
+    "GROUP_HIDE",
+    "ALPHA",
+    "MODEL");
+const KeyTableRegistration kModelDefinitionKeysRegistered(kModelDefinitionKeys);
+
+}  // namespace
 
 namespace {
 
@@ -27,7 +69,10 @@ uint8_t BuildKindFromName(const char* word) {
     static const struct {
         const char* word;
         uint8_t kind;
-    } kKinds[] = {{"WALL", kBuildWall}, {"FLOOR", kBuildFloor}, {"STAIR", kBuildStair}, {"OUTER", kBuildOuter}};
+    } kKinds[] = {{kModelDefinitionKeys("WALL"), kBuildWall},
+                  {kModelDefinitionKeys("FLOOR"), kBuildFloor},
+                  {kModelDefinitionKeys("STAIR"), kBuildStair},
+                  {kModelDefinitionKeys("OUTER"), kBuildOuter}};
     for (const auto& k : kKinds)
         if (IsKey(word, k.word)) return k.kind;
     return 0;
@@ -68,9 +113,9 @@ void ModelDefinition::Read(ParconCursor& cursor, int depth) {
 
 void ModelDefinition::ReadKey(const char* key, ParconList* list, int depth) {
     ParconCursor c(list);
-    if (IsKey(key, "size")) {
+    if (IsKey(key, kModelDefinitionKeys("size"))) {
         if (!c.Next()) return;
-        if (IsKey(c.CurrentText(), "auto")) {
+        if (IsKey(c.CurrentText(), kModelDefinitionKeys("auto"))) {
             scaleMin = scaleMax = 50.0f;
             if (!c.Next()) return;
             const float low = ParconAtof(c.CurrentText());
@@ -81,12 +126,12 @@ void ModelDefinition::ReadKey(const char* key, ParconList* list, int depth) {
             scaleMin = ParconAtof(c.CurrentText());
             scaleMax = c.Next() ? ParconAtof(c.CurrentText()) : scaleMin;
         }
-    } else if (IsKey(key, "subMesh")) {
+    } else if (IsKey(key, kModelDefinitionKeys("subMesh"))) {
         auto set = std::make_unique<SubMeshMaterials>();
         set->overrideFlags = overrideFlags;
         set->Read(c);
         AddMaterialSet(std::move(set));
-    } else if (IsKey(key, "model")) {
+    } else if (IsKey(key, kModelDefinitionKeys("model"))) {
         if (depth + 1 > kMaxSubModelDepth) {
             ReportAt(list, "sub-models nested deeper than %d; this one is left out", kMaxSubModelDepth);
             return;
@@ -96,48 +141,48 @@ void ModelDefinition::ReadKey(const char* key, ParconList* list, int depth) {
         sub->index = static_cast<uint8_t>(subModels.size());
         sub->Read(c, depth + 1);
         subModels.push_back(std::move(sub));
-    } else if (IsKey(key, "onObstructView")) {
+    } else if (IsKey(key, kModelDefinitionKeys("onObstructView"))) {
         ReadObstruct(c);
-    } else if (IsKey(key, "shadowTolerance")) {
+    } else if (IsKey(key, kModelDefinitionKeys("shadowTolerance"))) {
         shadowTolerance = c.NextFloat(true, 0);
-    } else if (IsKey(key, "color")) {
+    } else if (IsKey(key, kModelDefinitionKeys("color"))) {
         colour = ReadColourKey(list);
-    } else if (IsKey(key, "realTimeLights")) {
+    } else if (IsKey(key, kModelDefinitionKeys("realTimeLights"))) {
         realTimeLights = c.NextInt(true, 0) != 0;
-    } else if (IsKey(key, "shadow")) {
+    } else if (IsKey(key, kModelDefinitionKeys("shadow"))) {
         shadow = c.NextInt(true, 0) != 0;
-    } else if (IsKey(key, "build")) {
+    } else if (IsKey(key, kModelDefinitionKeys("build"))) {
         buildKind = BuildKindFromName(c.NextString(true, ""));
-    } else if (IsKey(key, "rotToCam")) {
+    } else if (IsKey(key, kModelDefinitionKeys("rotToCam"))) {
         rotateToCamera = c.Next() ? c.AsInt(0) != 0 : true;
-    } else if (IsKey(key, "time")) {
+    } else if (IsKey(key, kModelDefinitionKeys("time"))) {
         timeMask = 0;
         while (c.Next()) timeMask |= static_cast<uint8_t>(TimeOfDayFromName(c.CurrentText()));
-    } else if (IsKey(key, "camCollide")) {
+    } else if (IsKey(key, kModelDefinitionKeys("camCollide"))) {
         collideFlags |= kCollideCam;
         camCollideMode = HasItem(c) ? 0 : LevelObject::kCameraBlocks;
         while (c.Next()) {
-            if (IsKey(c.CurrentText(), "UP")) camCollideMode |= LevelObject::kCameraObstacle;
-            else if (IsKey(c.CurrentText(), "AHEAD")) camCollideMode |= LevelObject::kCameraBlocks;
+            if (IsKey(c.CurrentText(), kModelDefinitionKeys("UP"))) camCollideMode |= LevelObject::kCameraObstacle;
+            else if (IsKey(c.CurrentText(), kModelDefinitionKeys("AHEAD"))) camCollideMode |= LevelObject::kCameraBlocks;
             else if (c.IsInteger())
                 camCollideMode |= static_cast<uint8_t>(c.AsInt(0));
         }
         if (camCollideMode == 0) collideFlags &= static_cast<uint8_t>(~kCollideCam);
-    } else if (IsKey(key, "collide")) {
+    } else if (IsKey(key, kModelDefinitionKeys("collide"))) {
         collideFlags = 0;
         while (c.Next()) {
-            if (IsKey(c.CurrentText(), "CAM")) collideFlags |= kCollideCam;
-            if (IsKey(c.CurrentText(), "MISSILE")) collideFlags |= kCollideMissile;
+            if (IsKey(c.CurrentText(), kModelDefinitionKeys("CAM"))) collideFlags |= kCollideCam;
+            if (IsKey(c.CurrentText(), kModelDefinitionKeys("MISSILE"))) collideFlags |= kCollideMissile;
         }
-    } else if (IsKey(key, "paths")) {
+    } else if (IsKey(key, kModelDefinitionKeys("paths"))) {
         while (c.Next()) {
             // Only sub-meshes 0..7 fit the mask; a shift by any other count would be undefined.
             const int32_t n = c.AsInt(0);
             if (n >= 0 && n < 8) collisionMask |= static_cast<uint8_t>(1u << n);
         }
-    } else if (IsKey(key, "groundType")) {
+    } else if (IsKey(key, kModelDefinitionKeys("groundType"))) {
         groundType = static_cast<uint8_t>(GroundMaterialFromName(c.NextString(true, "")));
-    } else if (IsKey(key, "area")) {
+    } else if (IsKey(key, kModelDefinitionKeys("area"))) {
         areaSubMesh = static_cast<int8_t>(c.NextInt(true, 0));
     } else {
         ReadOverrideFlagKey(key, list, &overrideFlags, false);
@@ -150,21 +195,24 @@ void ModelDefinition::ReadObstruct(ParconCursor& c) {
         static const struct {
             const char* word;
             uint16_t flag;
-        } kFlags[] = {{"CAM_COLLIDE", kObstructCamCollide}, {"RECT_COLLIDE", kObstructRectCollide},
-                      {"TWOSIDED", kObstructTwoSided},      {"FAST", kObstructFast},
-                      {"AT_ONCE", kObstructAtOnce},         {"GROUP_HIDE", kObstructGroupHide}};
+        } kFlags[] = {{kModelDefinitionKeys("CAM_COLLIDE"), kObstructCamCollide},
+                      {kModelDefinitionKeys("RECT_COLLIDE"), kObstructRectCollide},
+                      {kModelDefinitionKeys("TWOSIDED"), kObstructTwoSided},
+                      {kModelDefinitionKeys("FAST"), kObstructFast},
+                      {kModelDefinitionKeys("AT_ONCE"), kObstructAtOnce},
+                      {kModelDefinitionKeys("GROUP_HIDE"), kObstructGroupHide}};
         ParconCursor flags(c.CurrentList());
         while (flags.Next())
             for (const auto& f : kFlags)
                 if (IsKey(flags.CurrentText(), f.word)) obstructFlags |= f.flag;
     }
     if (!c.Next()) return;
-    if (IsKey(c.CurrentText(), "ALPHA")) {
+    if (IsKey(c.CurrentText(), kModelDefinitionKeys("ALPHA"))) {
         obstructFlags |= kObstructAlpha;
         const int32_t low = c.NextInt(false, 0);
         const int32_t high = c.NextInt(false, 0);
         obstructValue = (static_cast<uint32_t>(low) & 0xFFFF) | static_cast<uint32_t>(high) << 16;
-    } else if (IsKey(c.CurrentText(), "MODEL")) {
+    } else if (IsKey(c.CurrentText(), kModelDefinitionKeys("MODEL"))) {
         obstructFlags |= kObstructModel;
         obstructValue = std::string(c.NextString(true, ""));
     }

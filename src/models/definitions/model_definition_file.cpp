@@ -5,6 +5,16 @@
 #include "foundation/formats/parcon.h"
 #include "foundation/formats/parcon_place.h"
 #include "foundation/math/random.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The list a model definition file holds.
+constexpr auto kModelFileKeys = MakeKeyTable("model definition file", "*.model",
+    "model");
+const KeyTableRegistration kModelFileKeysRegistered(kModelFileKeys);
+
+}  // namespace
 
 ModelDefinitionFile::~ModelDefinitionFile() = default;
 
@@ -18,7 +28,7 @@ bool ModelDefinitionFile::Load(const char* path) {
         ParconCursor root(parcon.root);
         while (root.Next()) {
             ParconList* list = root.CurrentList();
-            if (!list || !list->Name() || std::strcmp(list->Name(), "model") != 0) continue;
+            if (!list || !list->Name() || std::strcmp(list->Name(), kModelFileKeys("model")) != 0) continue;
             ReadingPlace::Scope scope(place, list);
             auto definition = std::make_unique<ModelDefinition>();
             definition->file = this;

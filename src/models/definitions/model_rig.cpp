@@ -8,6 +8,19 @@
 #include "models/definitions/definition_keys.h"
 #include "models/mesh/mesh_animation.h"
 #include "platform/path_resolver.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a model's attachment and vertex animations.
+constexpr auto kModelRigKeys = MakeKeyTable("model rig", "*.model",
+    "paChuck",
+    "invChuck",
+    "anim",
+    "aChuck");
+const KeyTableRegistration kModelRigKeysRegistered(kModelRigKeys);
+
+}  // namespace
 
 namespace {
 
@@ -23,12 +36,12 @@ int CompareAnimation(const char* name, const std::unique_ptr<MeshAnimation>& ani
 }  // namespace
 
 bool ModelRig::ReadKey(ParconCursor& cursor) {
-    if (IsKey(cursor, "paChuck")) {
+    if (IsKey(cursor, kModelRigKeys("paChuck"))) {
         const char* bone = cursor.NextString(false, nullptr);
         parentBone = bone ? bone : "";
         return true;
     }
-    if (IsKey(cursor, "invChuck")) {
+    if (IsKey(cursor, kModelRigKeys("invChuck"))) {
         mirror = cursor.NextInt(false, 0) != 0;
         return true;
     }
@@ -50,7 +63,7 @@ MeshModelRig::MeshModelRig() : ModelRig(kMesh) {}
 MeshModelRig::~MeshModelRig() = default;
 
 bool MeshModelRig::ReadKey(ParconCursor& cursor) {
-    if (!IsKey(cursor, "anim")) return ModelRig::ReadKey(cursor);
+    if (!IsKey(cursor, kModelRigKeys("anim"))) return ModelRig::ReadKey(cursor);
     auto animation = std::make_unique<MeshAnimation>();
     if (!animation->Read(cursor)) return true;
     int32_t index;
@@ -79,7 +92,7 @@ std::unique_ptr<MeshAnimation> MeshModelRig::CreateAnimation(const char* name) c
 }
 
 bool SkeletalModelRig::ReadKey(ParconCursor& cursor) {
-    if (!IsKey(cursor, "aChuck")) return ModelRig::ReadKey(cursor);
+    if (!IsKey(cursor, kModelRigKeys("aChuck"))) return ModelRig::ReadKey(cursor);
     const char* bone = cursor.NextString(false, nullptr);
     ownBone = bone ? bone : "";
     return true;

@@ -9,6 +9,22 @@
 #include "foundation/formats/parcon.h"
 #include "models/objects/level_object.h"
 #include "world/sky/time_of_day.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a placed object's text form.
+constexpr auto kObjectTextKeys = MakeKeyTable("location object", "levels/*",
+    "id",
+    "pos",
+    "angs",
+    "time",
+    "mirror",
+    "off",
+    "name");
+const KeyTableRegistration kObjectTextKeysRegistered(kObjectTextKeys);
+
+}  // namespace
 
 namespace {
 // "%.3f" in the "C" locale, whatever locale the process runs in.
@@ -55,11 +71,11 @@ void LevelObject::ReadText(ParconCursor& entry, Stream* colours) {
 bool LevelObject::ReadKey(ParconCursor& key, Stream* /*colours*/) {
     const char* k = key.CurrentText();
     if (!k) return false;
-    if (std::strcmp(k, "id") == 0) {
+    if (std::strcmp(k, kObjectTextKeys("id")) == 0) {
         fileId = key.NextInt(true, 0);
         return true;
     }
-    if (std::strcmp(k, "pos") == 0) {
+    if (std::strcmp(k, kObjectTextKeys("pos")) == 0) {
         // All four first: a short list fails before the object moves.
         Vec3 p;
         p.x = key.NextFloat(true, 0.0f);
@@ -70,7 +86,7 @@ bool LevelObject::ReadKey(ParconCursor& key, Stream* /*colours*/) {
         SetShiftY(shift);
         return true;
     }
-    if (std::strcmp(k, "angs") == 0) {
+    if (std::strcmp(k, kObjectTextKeys("angs")) == 0) {
         Vec3 a;
         a.x = key.NextFloat(true, 0.0f);
         a.y = key.NextFloat(true, 0.0f);
@@ -78,21 +94,21 @@ bool LevelObject::ReadKey(ParconCursor& key, Stream* /*colours*/) {
         SetAngles(a);
         return true;
     }
-    if (std::strcmp(k, "time") == 0) {
+    if (std::strcmp(k, kObjectTextKeys("time")) == 0) {
         uint8_t mask = 0x80;
         while (key.Next()) mask |= static_cast<uint8_t>(TimeOfDayFromName(key.CurrentText()));
         timeMask = mask;
         return true;
     }
-    if (std::strcmp(k, "mirror") == 0) {
+    if (std::strcmp(k, kObjectTextKeys("mirror")) == 0) {
         mirror = static_cast<int8_t>(key.NextInt(true, 0));
         return true;
     }
-    if (std::strcmp(k, "off") == 0) {
+    if (std::strcmp(k, kObjectTextKeys("off")) == 0) {
         disabled = key.NextInt(true, 0) != 0 ? 1 : 0;
         return true;
     }
-    if (std::strcmp(k, "name") == 0) {
+    if (std::strcmp(k, kObjectTextKeys("name")) == 0) {
         SetName(key.NextString(true, nullptr), true);
         return true;
     }

@@ -19,6 +19,33 @@
 #include "models/skeletal/skeletal_model_instance.h"
 #include "platform/path_resolver.h"
 #include "platform/render/render_device.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a model effect of the layers library and the words of its state.
+constexpr auto kModelEffectKeys = MakeKeyTable("model effect", "models/layers/*",
+    "REMOVE_ON_DIE",
+    "FORCE_ALPHA",
+    "HIDE_MODEL",
+    "PARENT_ONLY",
+    "name",
+    "dist",
+    "color",
+    "lights",
+    "addU",
+    "addV",
+    "texture",
+    "modelAlpha",
+    "level",
+    "timeStart",
+    "timeStop",
+    "defaultTime",
+    "onAttached",
+    "state");
+const KeyTableRegistration kModelEffectKeysRegistered(kModelEffectKeys);
+
+}  // namespace
 
 namespace {
 
@@ -38,10 +65,10 @@ uint8_t ModelEffectDefinition::ParseFlag(const char* word) {
     static constexpr struct {
         const char* word;
         uint8_t flag;
-    } kFlags[] = {{"REMOVE_ON_DIE", kRemoveOnDie},
-                  {"FORCE_ALPHA", kForceAlpha},
-                  {"HIDE_MODEL", kHideModel},
-                  {"PARENT_ONLY", kParentOnly}};
+    } kFlags[] = {{kModelEffectKeys("REMOVE_ON_DIE"), kRemoveOnDie},
+                  {kModelEffectKeys("FORCE_ALPHA"), kForceAlpha},
+                  {kModelEffectKeys("HIDE_MODEL"), kHideModel},
+                  {kModelEffectKeys("PARENT_ONLY"), kParentOnly}};
     if (!word) return 0;
     for (const auto& f : kFlags)
         if (std::strcmp(word, f.word) == 0) return f.flag;
@@ -58,7 +85,7 @@ bool ModelEffectDefinition::Load(const char* path) {
     place.Run([&] {
         ParconCursor cursor(parcon.root);
         place.ForEachNamedList(cursor, [&](const char* key, ParconList* list) {
-            if (std::strcmp(key, "name") == 0) named = true;
+            if (std::strcmp(key, kModelEffectKeys("name")) == 0) named = true;
             ApplyKey(key, list);
         });
     });
@@ -69,42 +96,42 @@ bool ModelEffectDefinition::Load(const char* path) {
 
 void ModelEffectDefinition::ApplyKey(const char* key, ParconList* list) {
     ParconCursor c(list);
-    if (std::strcmp(key, "dist") == 0) {
+    if (std::strcmp(key, kModelEffectKeys("dist")) == 0) {
         dist = c.NextFloat(true, 0);
-    } else if (std::strcmp(key, "color") == 0) {
+    } else if (std::strcmp(key, kModelEffectKeys("color")) == 0) {
         const uint32_t r = ColourByte(c.NextFloat(true, 0));
         const uint32_t g = ColourByte(c.NextFloat(true, 0));
         const uint32_t b = ColourByte(c.NextFloat(true, 0));
         const uint32_t a = ColourByte(c.NextFloat(true, 0));
         color = a << 24 | r << 16 | g << 8 | b;
-    } else if (std::strcmp(key, "lights") == 0) {
+    } else if (std::strcmp(key, kModelEffectKeys("lights")) == 0) {
         noLights = c.NextInt(true, 0) == 0 ? 1 : 0;
-    } else if (std::strcmp(key, "addU") == 0) {
+    } else if (std::strcmp(key, kModelEffectKeys("addU")) == 0) {
         addU = c.NextFloat(true, 0);
-    } else if (std::strcmp(key, "addV") == 0) {
+    } else if (std::strcmp(key, kModelEffectKeys("addV")) == 0) {
         addV = c.NextFloat(true, 0);
-    } else if (std::strcmp(key, "texture") == 0) {
+    } else if (std::strcmp(key, kModelEffectKeys("texture")) == 0) {
         std::string buffer;
         const char* path = c.NextPath(&buffer, true, "");
         // A second texture key replaces the first, whose reference goes back.
         if (texture) textureManager.ReleaseTexture(texture);
         texture = textureManager.GetTexture(0, path);
         LoadPendingTextures();
-    } else if (std::strcmp(key, "modelAlpha") == 0) {
+    } else if (std::strcmp(key, kModelEffectKeys("modelAlpha")) == 0) {
         modelAlpha = c.NextFloat(true, 0);
-    } else if (std::strcmp(key, "level") == 0) {
+    } else if (std::strcmp(key, kModelEffectKeys("level")) == 0) {
         level = c.NextInt(true, 0);
-    } else if (std::strcmp(key, "timeStart") == 0) {
+    } else if (std::strcmp(key, kModelEffectKeys("timeStart")) == 0) {
         timeStart = c.NextFloat(true, 0);
-    } else if (std::strcmp(key, "timeStop") == 0) {
+    } else if (std::strcmp(key, kModelEffectKeys("timeStop")) == 0) {
         timeStop = c.NextFloat(true, 0);
-    } else if (std::strcmp(key, "defaultTime") == 0) {
+    } else if (std::strcmp(key, kModelEffectKeys("defaultTime")) == 0) {
         defaultTime = c.NextFloat(true, 0);
-    } else if (std::strcmp(key, "onAttached") == 0) {
+    } else if (std::strcmp(key, kModelEffectKeys("onAttached")) == 0) {
         onAttached = static_cast<uint8_t>(c.NextInt(true, 0));
-    } else if (std::strcmp(key, "state") == 0) {
+    } else if (std::strcmp(key, kModelEffectKeys("state")) == 0) {
         while (c.Next()) flags |= ParseFlag(c.CurrentText());
-    } else if (std::strcmp(key, "name") == 0) {
+    } else if (std::strcmp(key, kModelEffectKeys("name")) == 0) {
         name = c.NextString(true, "");
     }
 }

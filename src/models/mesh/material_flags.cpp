@@ -1,6 +1,18 @@
 #include "models/mesh/material_flags.h"
 
 #include <array>
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The options of a material line.
+constexpr auto kMaterialOptionWords = MakeKeyTable("material option", "*.mat *.anim",
+    "twosided",
+    "sort",
+    "blendFunc");
+const KeyTableRegistration kMaterialOptionWordsRegistered(kMaterialOptionWords);
+
+}  // namespace
 
 namespace {
 
@@ -17,6 +29,11 @@ constexpr std::array<std::string_view, 11> kBlendFactorNames = {
     "one_minus_dst_color",
     "src_alpha_saturate",
 };
+
+// The blend factors, as the demo's word check reads them: from the names the reader tries.
+const KeyTableRegistration kBlendFactorWordsRegistered("material blend factor", "*.mat *.anim",
+                                                       std::vector<std::string_view>(kBlendFactorNames.begin(),
+                                                                                     kBlendFactorNames.end()));
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -43,15 +60,15 @@ int ParseBlendFactor(std::string_view name) {
 
 MaterialOption ApplyMaterialOption(MaterialFlags& flags, std::string_view option, std::string_view source,
                                    std::string_view destination) {
-    if (option == "twosided") {
+    if (option == kMaterialOptionWords("twosided")) {
         flags |= kMaterialTwoSided;
         return MaterialOption::Applied;
     }
-    if (option == "sort") {
+    if (option == kMaterialOptionWords("sort")) {
         flags |= kMaterialSort;
         return MaterialOption::Applied;
     }
-    if (option != "blendFunc") return MaterialOption::NotAnOption;
+    if (option != kMaterialOptionWords("blendFunc")) return MaterialOption::NotAnOption;
     const int from = ParseBlendFactor(source);
     const int to = ParseBlendFactor(destination);
     if (from == kUnknownBlendFactor || to == kUnknownBlendFactor) return MaterialOption::BadBlendFactor;

@@ -12,6 +12,22 @@
 #include "models/mesh/mesh_instance.h"
 #include "models/mesh/mesh_model.h"
 #include "models/mesh/mesh_model_cache.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a mesh model's vertex animation.
+constexpr auto kMeshAnimationKeys = MakeKeyTable("model anim", "*.model",
+    "frameRate",
+    "frameTime",
+    "frame",
+    "frames",
+    "updateBox",
+    "updateOutOfScreen",
+    "sound");
+const KeyTableRegistration kMeshAnimationKeysRegistered(kMeshAnimationKeys);
+
+}  // namespace
 
 namespace {
 
@@ -47,13 +63,13 @@ bool MeshAnimation::Read(ParconCursor& cursor) {
     DefinitionReadingPlace().ForEachNamedList(cursor, [&](const char* key, ParconList* list) {
         ParconCursor c(list);
         std::string buffer;
-        if (std::strcmp(key, "frameRate") == 0) {
+        if (std::strcmp(key, kMeshAnimationKeys("frameRate")) == 0) {
             frameTime = 1.0f / c.NextFloat(true, 0);
-        } else if (std::strcmp(key, "frameTime") == 0) {
+        } else if (std::strcmp(key, kMeshAnimationKeys("frameTime")) == 0) {
             frameTime = c.NextFloat(true, 0);
-        } else if (std::strcmp(key, "frame") == 0) {
+        } else if (std::strcmp(key, kMeshAnimationKeys("frame")) == 0) {
             AddFrame(c.NextPath(&buffer, true, ""));
-        } else if (std::strcmp(key, "frames") == 0) {
+        } else if (std::strcmp(key, kMeshAnimationKeys("frames")) == 0) {
             const std::string pattern = c.NextPath(&buffer, true, "");
             int64_t from = 0, to = 0;
             if (c.Next()) {
@@ -73,11 +89,11 @@ bool MeshAnimation::Read(ParconCursor& cursor) {
             // The pattern is data: only one whole-number conversion is taken, anything else stands as text.
             for (int64_t i = from; i <= to; ++i)
                 AddFrame(CheckedFormat(kMaxFrameName, pattern.c_str(), static_cast<int>(i)).c_str());
-        } else if (std::strcmp(key, "updateBox") == 0) {
+        } else if (std::strcmp(key, kMeshAnimationKeys("updateBox")) == 0) {
             updateBox = c.NextInt(true, 0) != 0;
-        } else if (std::strcmp(key, "updateOutOfScreen") == 0) {
+        } else if (std::strcmp(key, kMeshAnimationKeys("updateOutOfScreen")) == 0) {
             c.NextInt(true, 0);  // accepted; playback does not depend on it
-        } else if (std::strcmp(key, "sound") == 0) {
+        } else if (std::strcmp(key, kMeshAnimationKeys("sound")) == 0) {
             AnimationEvent event;
             event.time = c.NextFloat(true, 0);
             event.animationId = 0;

@@ -19,6 +19,16 @@
 #include "foundation/formats/tokenizer.h"
 #include "models/mesh/material_flags.h"
 #include "models/xfile/xfile_scene.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The option of a material line that takes the blend factors.
+constexpr auto kMeshMaterialWords = MakeKeyTable("mesh material line", "*.mat",
+    "blendFunc");
+const KeyTableRegistration kMeshMaterialWordsRegistered(kMeshMaterialWords);
+
+}  // namespace
 
 namespace {
 
@@ -361,7 +371,7 @@ void MeshModel::LoadMataterials(Stream& stream, const char* path) {
         std::string option;
         while ((rest = TokenizeConfig(option, rest))) {
             std::string source, destination;
-            if (option == "blendFunc") {
+            if (option == kMeshMaterialWords("blendFunc")) {
                 rest = TokenizeConfig(source, rest);
                 if (rest) rest = TokenizeConfig(destination, rest);
                 if (!rest)

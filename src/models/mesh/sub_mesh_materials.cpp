@@ -12,6 +12,23 @@
 #include "foundation/formats/parcon_place.h"
 #include "models/mesh/material_state.h"
 #include "models/mesh/sub_mesh.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a sub-mesh's material set and its materials.
+constexpr auto kMaterialSetKeys = MakeKeyTable(
+    "model sub-mesh materials",
+    "*.model *.actor *.hero *.helper *.demon *.item *.weapon *.magicitem *.missile *.groundmissile *.dynamic "
+    "*.todestroy",
+    "txr",
+    "txrAnim",
+    "color",
+    "moveUV",
+    "mat");
+const KeyTableRegistration kMaterialSetKeysRegistered(kMaterialSetKeys);
+
+}  // namespace
 
 namespace {
 
@@ -122,15 +139,15 @@ void ModelMaterial::Read(ParconCursor& cursor) {
     }
     DefinitionReadingPlace().ForEachNamedList(cursor, [&](const char* key, ParconList* list) {
         ParconCursor c(list);
-        if (std::strcmp(key, "txr") == 0) {
+        if (std::strcmp(key, kMaterialSetKeys("txr")) == 0) {
             texture = std::make_unique<MaterialTexture>();
             texture->Read(c);
-        } else if (std::strcmp(key, "txrAnim") == 0) {
+        } else if (std::strcmp(key, kMaterialSetKeys("txrAnim")) == 0) {
             texture = std::make_unique<MaterialTextureAnim>();
             texture->Read(c);
-        } else if (std::strcmp(key, "color") == 0) {
+        } else if (std::strcmp(key, kMaterialSetKeys("color")) == 0) {
             colour = ReadColourKey(list);
-        } else if (std::strcmp(key, "moveUV") == 0) {
+        } else if (std::strcmp(key, kMaterialSetKeys("moveUV")) == 0) {
             const float u = c.NextFloat(true, 0);
             uvSpeed = std::array<float, 2>{u, c.NextFloat(true, 0)};
         } else {
@@ -168,7 +185,7 @@ void ModelMaterial::Update(MaterialState& state) const {
 void SubMeshMaterials::Read(ParconCursor& cursor) {
     subMeshIndex = cursor.NextInt(true, 0);
     DefinitionReadingPlace().ForEachNamedList(cursor, [&](const char* key, ParconList* list) {
-        if (std::strcmp(key, "mat") == 0) {
+        if (std::strcmp(key, kMaterialSetKeys("mat")) == 0) {
             auto material = std::make_unique<ModelMaterial>();
             material->set = this;
             material->overrideFlags = overrideFlags;
@@ -179,7 +196,7 @@ void SubMeshMaterials::Read(ParconCursor& cursor) {
                 ReportAt(list, "a material of sub-mesh %d has no name; it is left out", subMeshIndex);
             else
                 Insert(std::move(material));
-        } else if (std::strcmp(key, "color") == 0) {
+        } else if (std::strcmp(key, kMaterialSetKeys("color")) == 0) {
             colour = ReadColourKey(list);
         } else {
             ReadOverrideFlagKey(key, list, &overrideFlags, true);

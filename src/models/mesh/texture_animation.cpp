@@ -11,6 +11,20 @@
 #include "foundation/formats/parcon_place.h"
 #include "foundation/draw/texture_ref.h"
 #include "models/definitions/definition_keys.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a texture animation.
+constexpr auto kTextureAnimationKeys = MakeKeyTable(
+    "model txrAnim",
+    "*.model *.actor *.hero *.helper *.demon *.item *.weapon *.magicitem *.missile *.groundmissile *.dynamic "
+    "*.todestroy",
+    "frames",
+    "frameTime");
+const KeyTableRegistration kTextureAnimationKeysRegistered(kTextureAnimationKeys);
+
+}  // namespace
 
 namespace {
 
@@ -30,9 +44,9 @@ TextureAnimation::~TextureAnimation() {
 void TextureAnimation::Read(ParconCursor& cursor) {
     bool added = false;
     DefinitionReadingPlace().ForEachNamedList(cursor, [&](const char* key, ParconList* list) {
-        if (std::strcmp(key, "frames") == 0) {
+        if (std::strcmp(key, kTextureAnimationKeys("frames")) == 0) {
             added |= ReadFrames(list);
-        } else if (std::strcmp(key, "frameTime") == 0) {
+        } else if (std::strcmp(key, kTextureAnimationKeys("frameTime")) == 0) {
             ParconCursor c(list);
             frameTime = c.NextFloat(true, 0);
             if (!(frameTime > 0))

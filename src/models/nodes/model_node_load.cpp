@@ -16,6 +16,26 @@
 #include "models/skeletal/skeletal_model_instance.h"
 #include "models/mesh/texture_animation.h"
 #include "models/mesh/texture_animation_set.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a model list.
+constexpr auto kModelListKeys = MakeKeyTable(
+    "model list",
+    "*.actor *.hero *.helper *.demon *.item *.weapon *.magicitem *.missile *.groundmissile *.dynamic "
+    "*.todestroy",
+    "shadow",
+    "reflect",
+    "txrAnim",
+    "lights",
+    "model",
+    "invCatch",
+    "layer",
+    "forceScale");
+const KeyTableRegistration kModelListKeysRegistered(kModelListKeys);
+
+}  // namespace
 
 namespace {
 
@@ -42,9 +62,9 @@ bool ModelNode::Load(ParconCursor& cursor) {
     ReadingPlace& place = DefinitionReadingPlace();
     place.ForEachNamedList(cursor, [&](const char* key, ParconList* list) {
         ParconCursor values(list);
-        if (std::strcmp(key, "shadow") == 0) {
+        if (std::strcmp(key, kModelListKeys("shadow")) == 0) {
             LoadShadow(values, exportPath);
-        } else if (std::strcmp(key, "reflect") == 0) {
+        } else if (std::strcmp(key, kModelListKeys("reflect")) == 0) {
             if (list->count < 2) {
                 reflectMask = 0xFFFFFFFFu;
             } else {
@@ -56,17 +76,17 @@ bool ModelNode::Load(ParconCursor& cursor) {
                 }
             }
             InvalidateReflections();
-        } else if (std::strcmp(key, "txrAnim") == 0) {
+        } else if (std::strcmp(key, kModelListKeys("txrAnim")) == 0) {
             LoadTextureAnimation(values);
-        } else if (std::strcmp(key, "lights") == 0) {
+        } else if (std::strcmp(key, kModelListKeys("lights")) == 0) {
             useLights = values.NextInt(true, 0) != 0;
-        } else if (std::strcmp(key, "model") == 0) {
+        } else if (std::strcmp(key, kModelListKeys("model")) == 0) {
             LoadSubModel(values);
-        } else if (std::strcmp(key, "invCatch") == 0) {
+        } else if (std::strcmp(key, kModelListKeys("invCatch")) == 0) {
             mirror = values.NextInt(true, 0) != 0;
-        } else if (std::strcmp(key, "layer") == 0) {
+        } else if (std::strcmp(key, kModelListKeys("layer")) == 0) {
             LoadLayer(values);
-        } else if (std::strcmp(key, "forceScale") == 0) {
+        } else if (std::strcmp(key, kModelListKeys("forceScale")) == 0) {
             forceScale = values.NextFloat(true, 0);
         }
     });

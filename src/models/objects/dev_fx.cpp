@@ -8,6 +8,18 @@
 #include "fx/core/create_effect.h"
 #include "fx/core/effect.h"
 #include "models/definitions/editor_text_keys.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a placed effect.
+constexpr auto kDevFxKeys = MakeKeyTable("location effect", "levels/*",
+    "scale",
+    "fxs",
+    "fx");
+const KeyTableRegistration kDevFxKeysRegistered(kDevFxKeys);
+
+}  // namespace
 
 DevFx::DevFx() {
     kindMask |= kKindDevFx;
@@ -164,17 +176,17 @@ void DevFx::WriteText(FILE* file, int arg) {
 
 bool DevFx::ReadKey(ParconCursor& key, Stream* colours) {
     const char* k = key.CurrentText();
-    if (k && std::strcmp(k, "scale") == 0) {
+    if (k && std::strcmp(k, kDevFxKeys("scale")) == 0) {
         SetScale(ReadScaleKey(key));
         return true;
     }
-    if (k && std::strcmp(k, "fxs") == 0) {
+    if (k && std::strcmp(k, kDevFxKeys("fxs")) == 0) {
         while (key.Next()) {
             ParconList* item = key.CurrentList();
             if (!item) continue;
             ParconCursor child(item);
             const char* word = child.CurrentText();
-            if (!word || std::strcmp(word, "fx") != 0) continue;
+            if (!word || std::strcmp(word, kDevFxKeys("fx")) != 0) continue;
             // The rest of the entry overrides the effect file's keys.
             if (Effect* effect = AddEffect(child.NextString(true, nullptr), true)) effect->ReadKeys(child);
         }

@@ -6,6 +6,18 @@
 #include "foundation/formats/parcon.h"
 #include "models/definitions/editor_text_keys.h"
 #include "models/mesh/mesh_model.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of the editor's markers.
+constexpr auto kDevMarkerKeys = MakeKeyTable("location marker", "levels/*",
+    "model",
+    "scale",
+    "cutPaths");
+const KeyTableRegistration kDevMarkerKeysRegistered(kDevMarkerKeys);
+
+}  // namespace
 
 namespace {
 template <class T>
@@ -41,15 +53,15 @@ void DevInvisModel::WriteText(FILE* file, int arg) {
 
 bool DevInvisModel::ReadKey(ParconCursor& key, Stream* colours) {
     const char* k = key.CurrentText();
-    if (k && std::strcmp(k, "model") == 0) {
+    if (k && std::strcmp(k, kDevMarkerKeys("model")) == 0) {
         LoadModel(key.NextString(true, nullptr));
         return true;
     }
-    if (k && std::strcmp(k, "scale") == 0) {
+    if (k && std::strcmp(k, kDevMarkerKeys("scale")) == 0) {
         SetScale(ReadScaleKey(key));
         return true;
     }
-    if (k && std::strcmp(k, "cutPaths") == 0) {
+    if (k && std::strcmp(k, kDevMarkerKeys("cutPaths")) == 0) {
         cutPaths = key.NextInt(true, 0) != 0 ? 1 : 0;
         return true;
     }

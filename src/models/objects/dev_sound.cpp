@@ -9,6 +9,21 @@
 #include "models/definitions/editor_text_keys.h"
 #include "sound/sound3d.h"
 #include "world/location/location.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a placed sound.
+constexpr auto kDevSoundKeys = MakeKeyTable("location sound", "levels/*",
+    "sndFile",
+    "vol",
+    "reach",
+    "enabled",
+    "priority",
+    "rand");
+const KeyTableRegistration kDevSoundKeysRegistered(kDevSoundKeys);
+
+}  // namespace
 
 DevSound::DevSound() { kindMask |= kKindEditorMarker | kKindDevSound; }
 
@@ -146,17 +161,17 @@ void DevSound::WriteText(FILE* file, int arg) {
 bool DevSound::ReadKey(ParconCursor& key, Stream* colours) {
     const char* k = key.CurrentText();
     if (!k) return LevelObject::ReadKey(key, colours);
-    if (std::strcmp(k, "sndFile") == 0) {
+    if (std::strcmp(k, kDevSoundKeys("sndFile")) == 0) {
         SetSoundFile(key.NextString(true, nullptr), false);
-    } else if (std::strcmp(k, "vol") == 0) {
+    } else if (std::strcmp(k, kDevSoundKeys("vol")) == 0) {
         volume = key.NextFloat(true, 0.0f);
-    } else if (std::strcmp(k, "reach") == 0) {
+    } else if (std::strcmp(k, kDevSoundKeys("reach")) == 0) {
         reach = key.NextFloat(true, 0.0f);
-    } else if (std::strcmp(k, "enabled") == 0) {
+    } else if (std::strcmp(k, kDevSoundKeys("enabled")) == 0) {
         enabled = key.NextInt(true, 0) != 0 ? 1 : 0;
-    } else if (std::strcmp(k, "priority") == 0) {
+    } else if (std::strcmp(k, kDevSoundKeys("priority")) == 0) {
         priority = static_cast<int8_t>(key.NextInt(true, 0));
-    } else if (std::strcmp(k, "rand") == 0) {
+    } else if (std::strcmp(k, kDevSoundKeys("rand")) == 0) {
         // All four first: a short list fails before the emitter changes.
         const int32_t low = key.NextInt(true, 0);
         const int32_t high = key.NextInt(true, 0);

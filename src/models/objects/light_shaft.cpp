@@ -20,6 +20,24 @@
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
 #include "world/location/location.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a light shaft.
+constexpr auto kLightShaftKeys = MakeKeyTable("location light shaft", "levels/*",
+    "tex",
+    "height",
+    "rad",
+    "color",
+    "bcolor",
+    "minalpha",
+    "maxalpha",
+    "speed",
+    "alphasp");
+const KeyTableRegistration kLightShaftKeysRegistered(kLightShaftKeys);
+
+}  // namespace
 
 namespace {
 // Texture coordinates of each triangle's corners before the scroll.
@@ -227,24 +245,24 @@ void LightShaft::WriteText(FILE* file, int arg) {
 bool LightShaft::ReadKey(ParconCursor& key, Stream* colours) {
     const char* k = key.CurrentText();
     if (!k) return LevelObject::ReadKey(key, colours);
-    if (std::strcmp(k, "tex") == 0) {
+    if (std::strcmp(k, kLightShaftKeys("tex")) == 0) {
         std::string buffer;
         SetTexture(key.NextPath(&buffer, true, nullptr));
-    } else if (std::strcmp(k, "height") == 0) {
+    } else if (std::strcmp(k, kLightShaftKeys("height")) == 0) {
         height = key.NextFloat(true, 0.0f);
-    } else if (std::strcmp(k, "rad") == 0) {
+    } else if (std::strcmp(k, kLightShaftKeys("rad")) == 0) {
         radius = key.NextFloat(true, 0.0f);
-    } else if (std::strcmp(k, "color") == 0) {
+    } else if (std::strcmp(k, kLightShaftKeys("color")) == 0) {
         colour = static_cast<uint32_t>(key.NextIntBase(16, true, 0));
-    } else if (std::strcmp(k, "bcolor") == 0) {
+    } else if (std::strcmp(k, kLightShaftKeys("bcolor")) == 0) {
         bcolor = static_cast<uint32_t>(key.NextIntBase(16, true, 0));
-    } else if (std::strcmp(k, "minalpha") == 0) {
+    } else if (std::strcmp(k, kLightShaftKeys("minalpha")) == 0) {
         minAlpha = static_cast<uint8_t>(key.NextInt(true, 0));
-    } else if (std::strcmp(k, "maxalpha") == 0) {
+    } else if (std::strcmp(k, kLightShaftKeys("maxalpha")) == 0) {
         maxAlpha = static_cast<uint8_t>(key.NextInt(true, 0));
-    } else if (std::strcmp(k, "speed") == 0) {
+    } else if (std::strcmp(k, kLightShaftKeys("speed")) == 0) {
         scrollSpeed = key.NextFloat(true, 0.0f);
-    } else if (std::strcmp(k, "alphasp") == 0) {
+    } else if (std::strcmp(k, kLightShaftKeys("alphasp")) == 0) {
         alphaSpeed = key.NextFloat(true, 0.0f);
     } else {
         return LevelObject::ReadKey(key, colours);

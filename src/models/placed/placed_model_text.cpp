@@ -13,6 +13,21 @@
 #include "models/definitions/model_definition_file.h"
 #include "models/placed/placed_model.h"
 #include "models/mesh/sub_mesh_materials.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a placed model's text form.
+constexpr auto kPlacedModelKeys = MakeKeyTable("location model", "levels/*",
+    "file",
+    "scale",
+    "vis",
+    "mats",
+    "mat",
+    "matN");
+const KeyTableRegistration kPlacedModelKeysRegistered(kPlacedModelKeys);
+
+}  // namespace
 
 namespace {
 // "%.3f" in the "C" locale, whatever locale the process runs in.
@@ -58,7 +73,7 @@ void PlacedModel::WriteText(FILE* file, int colourFile) {
 bool PlacedModel::ReadKey(ParconCursor& key, Stream* colours) {
     const char* k = key.CurrentText();
     if (!k) return false;
-    if (std::strcmp(k, "file") == 0) {
+    if (std::strcmp(k, kPlacedModelKeys("file")) == 0) {
         const std::string fileName = key.NextString(true, "");
         const int32_t index = key.NextInt(false, -1);
         // Without a model the reader drops the object: the log says which and why.
@@ -71,7 +86,7 @@ bool PlacedModel::ReadKey(ParconCursor& key, Stream* colours) {
         SetAngles(angles);
         return true;
     }
-    if (std::strcmp(k, "scale") == 0) {
+    if (std::strcmp(k, kPlacedModelKeys("scale")) == 0) {
         Vec3 s;
         s.x = key.NextFloat(true, 0);
         s.y = key.NextFloat(true, 0);
@@ -79,11 +94,11 @@ bool PlacedModel::ReadKey(ParconCursor& key, Stream* colours) {
         SetScale(s);
         return true;
     }
-    if (std::strcmp(k, "vis") == 0) {
+    if (std::strcmp(k, kPlacedModelKeys("vis")) == 0) {
         queryable = key.NextInt(true, 0) != 0 ? 1 : 0;
         return true;
     }
-    if (std::strcmp(k, "mats") == 0) {
+    if (std::strcmp(k, kPlacedModelKeys("mats")) == 0) {
         if (instance) ReadMaterials(key);
         return true;
     }
@@ -96,9 +111,9 @@ void PlacedModel::ReadMaterials(ParconCursor& key) {
         const char* kind = item.CurrentText();
         if (!kind || !instance->First()) continue;
         SubMesh* piece = nullptr;
-        if (std::strcmp(kind, "mat") == 0) {
+        if (std::strcmp(kind, kPlacedModelKeys("mat")) == 0) {
             piece = instance->GetAt(item.NextInt(true, 0));
-        } else if (std::strcmp(kind, "matN") == 0) {
+        } else if (std::strcmp(kind, kPlacedModelKeys("matN")) == 0) {
             const char* subMeshName = item.NextString(true, nullptr);
             piece = subMeshName ? instance->FindByName(subMeshName, nullptr) : nullptr;
         } else {

@@ -13,6 +13,22 @@
 #include "models/skeletal/core_model_record.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "models/skeletal/skeletal_text.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The blocks and keys of an animation text file.
+constexpr auto kAnimationTextKeys = MakeKeyTable("animation text", "*.raw",
+    "Animation",
+    "Frame",
+    "duration",
+    "SkeletonName",
+    "SkeletonId",
+    "Frames",
+    "BonesCount");
+const KeyTableRegistration kAnimationTextKeysRegistered(kAnimationTextKeys);
+
+}  // namespace
 
 namespace {
 
@@ -62,7 +78,7 @@ std::shared_ptr<CoreAnimationRecord> SkeletalModelManager::ReadAnimationFile(con
     ParconCursor root(parcon.root);
     while (root.Next()) {
         ParconList* block = root.CurrentList();
-        if (!block || !block->Name() || std::strcmp(block->Name(), "Animation") != 0) continue;
+        if (!block || !block->Name() || std::strcmp(block->Name(), kAnimationTextKeys("Animation")) != 0) continue;
         float duration = 0;
         int32_t frameCount = 0;
         int32_t boneCount = 0;
@@ -76,7 +92,7 @@ std::shared_ptr<CoreAnimationRecord> SkeletalModelManager::ReadAnimationFile(con
         ParconCursor c(block);
         while (c.Next()) {
             if (ParconList* list = c.CurrentList()) {
-                if (!list->Name() || std::strcmp(list->Name(), "Frame") != 0) continue;
+                if (!list->Name() || std::strcmp(list->Name(), kAnimationTextKeys("Frame")) != 0) continue;
                 if (frameCount == 0) return fail(list, "a Frame list comes before the block's Frames");
                 if (static_cast<int32_t>(frames.size()) == frameCount) {
                     return fail(list, "the block has more Frame lists than its Frames " + std::to_string(frameCount));
@@ -93,19 +109,19 @@ std::shared_ptr<CoreAnimationRecord> SkeletalModelManager::ReadAnimationFile(con
             }
             const char* word = c.CurrentText();
             if (!word) continue;
-            if (std::strcmp(word, "duration") == 0) {
+            if (std::strcmp(word, kAnimationTextKeys("duration")) == 0) {
                 duration = NextDecimal(c);
-            } else if (std::strcmp(word, "SkeletonName") == 0) {
+            } else if (std::strcmp(word, kAnimationTextKeys("SkeletonName")) == 0) {
                 if (!NextNameWord(c, kMaxTextWord, "SkeletonName", &reason)) return fail(block, reason);
-            } else if (std::strcmp(word, "SkeletonId") == 0) {
+            } else if (std::strcmp(word, kAnimationTextKeys("SkeletonId")) == 0) {
                 c.NextInt(true, 0);  // not used
-            } else if (std::strcmp(word, "Frames") == 0) {
+            } else if (std::strcmp(word, kAnimationTextKeys("Frames")) == 0) {
                 if (frameCount != 0) return fail(block, "the block gives Frames twice");
                 frameCount = c.NextInt(true, 0);
                 if (frameCount < 1) return fail(block, "Frames " + std::to_string(frameCount) + " is below 1");
                 // Room for the Frame lists that can follow, which the block's items bound.
                 frames.reserve(static_cast<size_t>(std::min(frameCount, block->Count())));
-            } else if (std::strcmp(word, "BonesCount") == 0) {
+            } else if (std::strcmp(word, kAnimationTextKeys("BonesCount")) == 0) {
                 boneCount = c.NextInt(true, 0);
                 if (boneCount < 0 || boneCount > kMaxChainBones) {
                     return fail(block, "BonesCount " + std::to_string(boneCount) + " is outside 0.." +

@@ -13,6 +13,30 @@
 #include "models/skeletal/core_model_record.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "models/skeletal/skeletal_text.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The blocks and keys of a mesh text file.
+constexpr auto kMeshTextKeys = MakeKeyTable("mesh text", "*.raw",
+    "blendFunc",
+    "vertex",
+    "face",
+    "id",
+    "VertexCount",
+    "FacesCount",
+    "TextureCoordinateCount",
+    "TextureName",
+    "OryginalId",
+    "position",
+    "normal",
+    "uv",
+    "vertices",
+    "SubMeshCount",
+    "SubMesh");
+const KeyTableRegistration kMeshTextKeysRegistered(kMeshTextKeys);
+
+}  // namespace
 
 namespace {
 
@@ -58,7 +82,7 @@ void ApplyOptionList(ParconList* options, MaterialFlags& flags) {
     while (c.Next()) {
         const char* word = c.CurrentText();
         if (!word) continue;
-        if (std::strcmp(word, "blendFunc") == 0) {
+        if (std::strcmp(word, kMeshTextKeys("blendFunc")) == 0) {
             const char* source = c.NextString(true, "");
             const char* destination = c.NextString(true, "");
             // A factor name outside the table changes nothing (it cannot fit the word's fields).
@@ -82,25 +106,25 @@ public:
         while (c.Next()) {
             if (ParconList* list = c.CurrentList()) {
                 const char* name = list->Name();
-                if (name && std::strcmp(name, "vertex") == 0) {
+                if (name && std::strcmp(name, kMeshTextKeys("vertex")) == 0) {
                     ReadVertex(list);
-                } else if (name && std::strcmp(name, "face") == 0) {
+                } else if (name && std::strcmp(name, kMeshTextKeys("face")) == 0) {
                     ReadFace(list);
                 }
                 continue;
             }
             const char* word = c.CurrentText();
             if (!word) continue;
-            if (std::strcmp(word, "id") == 0) {
+            if (std::strcmp(word, kMeshTextKeys("id")) == 0) {
                 id_ = c.NextInt(true, 0);
-            } else if (std::strcmp(word, "VertexCount") == 0) {
+            } else if (std::strcmp(word, kMeshTextKeys("VertexCount")) == 0) {
                 vertexCount_ = c.NextInt(true, 0);
-            } else if (std::strcmp(word, "FacesCount") == 0) {
+            } else if (std::strcmp(word, kMeshTextKeys("FacesCount")) == 0) {
                 faceCount_ = c.NextInt(true, 0);
-            } else if (std::strcmp(word, "TextureCoordinateCount") == 0) {
+            } else if (std::strcmp(word, kMeshTextKeys("TextureCoordinateCount")) == 0) {
                 setCount_ = c.NextInt(true, 0);
                 if (!Reserve(error)) return nullptr;
-            } else if (std::strcmp(word, "TextureName") == 0) {
+            } else if (std::strcmp(word, kMeshTextKeys("TextureName")) == 0) {
                 if (!ReadMaterial(c, error)) return nullptr;
             }
         }
@@ -172,14 +196,15 @@ private:
         while (c.Next()) {
             const char* word = c.CurrentText();
             if (!word) continue;
-            if (std::strcmp(word, "OryginalId") == 0) {
+            if (std::strcmp(word, kMeshTextKeys("OryginalId")) == 0) {
                 originalId = c.NextInt(true, 0);
-            } else if (std::strcmp(word, "position") == 0 || std::strcmp(word, "normal") == 0) {
+            } else if (std::strcmp(word, kMeshTextKeys("position")) == 0 ||
+                       std::strcmp(word, kMeshTextKeys("normal")) == 0) {
                 CalVector& v = word[0] == 'p' ? vertex.position : vertex.normal;
                 v.x = NextDecimal(c);
                 v.y = NextDecimal(c);
                 v.z = NextDecimal(c);
-            } else if (std::strcmp(word, "uv") == 0) {
+            } else if (std::strcmp(word, kMeshTextKeys("uv")) == 0) {
                 for (int set = 0; set < setCount_; ++set) {
                     CalCoreSubmesh::TextureCoordinate uv;
                     uv.u = NextDecimal(c);
@@ -193,7 +218,9 @@ private:
     }
 
     void ReadFace(ParconList* list) {
-        if (list->count < 2 || !list->items[1].Text() || std::strcmp(list->items[1].Text(), "vertices") != 0) return;
+        if (list->count < 2 || !list->items[1].Text() ||
+            std::strcmp(list->items[1].Text(), kMeshTextKeys("vertices")) != 0)
+            return;
         ParconCursor c(list, 1);
         CalCoreSubmesh::Face face;
         bool inside = true;
@@ -233,11 +260,11 @@ CalCoreMeshPtr SkeletalModelManager::ReadMeshFile(const std::string& path, CoreM
     while (root.Next()) {
         if (const char* word = root.CurrentText()) {
             // The count is not needed: the lists are read as they come.
-            if (std::strcmp(word, "SubMeshCount") == 0) root.NextInt(true, 0);
+            if (std::strcmp(word, kMeshTextKeys("SubMeshCount")) == 0) root.NextInt(true, 0);
             continue;
         }
         ParconList* block = root.CurrentList();
-        if (!block || !block->Name() || std::strcmp(block->Name(), "SubMesh") != 0) continue;
+        if (!block || !block->Name() || std::strcmp(block->Name(), kMeshTextKeys("SubMesh")) != 0) continue;
         std::unique_ptr<CalCoreSubmesh> submesh = SubmeshReader(path, core, lookup).Read(block, error);
         if (!submesh) return nullptr;
         mesh->addCoreSubmesh(submesh.release());

@@ -10,6 +10,45 @@
 #include "models/skeletal/animation_index.h"
 #include "models/skeletal/core_model_record.h"
 #include "models/skeletal/skeletal_text.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The animation events, their settings and the words of an attack's direction.
+constexpr auto kAnimationEventKeys = MakeKeyTable("animation event", "*.anim *.model",
+    "multi",
+    "dir",
+    "UP",
+    "DOWN",
+    "LEFT",
+    "RIGHT",
+    "STR_UP",
+    "recoil",
+    "recoilUp",
+    "recoilDown",
+    "step",
+    "water",
+    "sound",
+    "shaft_begin",
+    "shaft_end",
+    "missile_hide",
+    "missile_weapon",
+    "missile_hand",
+    "fx",
+    "fxCall",
+    "fxCallWpn",
+    "layer",
+    "layerWpn",
+    "layerCall",
+    "layerCallWpn",
+    "die",
+    "rotate",
+    "reload",
+    "magic",
+    "txrAnim");
+const KeyTableRegistration kAnimationEventKeysRegistered(kAnimationEventKeys);
+
+}  // namespace
 
 namespace {
 
@@ -28,15 +67,18 @@ void ReadAttackArguments(ParconCursor& c, AttackEventData& attack) {
         if (!list || !list->Name()) continue;
         ParconCursor item(list);
         const char* name = list->Name();
-        if (IsKey(name, "multi")) {
+        if (IsKey(name, kAnimationEventKeys("multi"))) {
             attack.multiplier = item.NextFloat(true, 1.0f);
-        } else if (IsKey(name, "dir")) {
+        } else if (IsKey(name, kAnimationEventKeys("dir"))) {
             const char* word = item.NextString(true, "");
             static const struct {
                 const char* word;
                 uint8_t direction;
-            } kDirections[] = {{"UP", kStrikeUp},     {"DOWN", kStrikeDown},          {"LEFT", kStrikeLeft},
-                               {"RIGHT", kStrikeRight}, {"STR_UP", kStrikeStraightUp}};
+            } kDirections[] = {{kAnimationEventKeys("UP"), kStrikeUp},
+                               {kAnimationEventKeys("DOWN"), kStrikeDown},
+                               {kAnimationEventKeys("LEFT"), kStrikeLeft},
+                               {kAnimationEventKeys("RIGHT"), kStrikeRight},
+                               {kAnimationEventKeys("STR_UP"), kStrikeStraightUp}};
             for (const auto& d : kDirections) {
                 if (IsKey(word, d.word)) attack.direction = d.direction;
             }
@@ -44,7 +86,9 @@ void ReadAttackArguments(ParconCursor& c, AttackEventData& attack) {
             static const struct {
                 const char* word;
                 uint8_t kind;
-            } kRecoils[] = {{"recoil", kRecoilBack}, {"recoilUp", kRecoilUp}, {"recoilDown", kRecoilDown}};
+            } kRecoils[] = {{kAnimationEventKeys("recoil"), kRecoilBack},
+                            {kAnimationEventKeys("recoilUp"), kRecoilUp},
+                            {kAnimationEventKeys("recoilDown"), kRecoilDown}};
             for (const auto& r : kRecoils) {
                 if (!IsKey(name, r.word)) continue;
                 attack.recoilAmount = item.NextFloat(true, 0);
@@ -71,26 +115,26 @@ EventKind KindOf(const char* keyword) {
         const char* word;
         int32_t type;
     } kTable[] = {
-        {"step", kEventStep},
-        {"water", kEventWater},
-        {"sound", kEventSound},
-        {"shaft_begin", kEventShaftBegin},
-        {"shaft_end", kEventShaftEnd},
-        {"missile_hide", kEventMissileHide},
-        {"missile_weapon", kEventMissileWeapon},
-        {"missile_hand", kEventMissileHand},
-        {"fx", kEventFx},
-        {"fxCall", kEventFxCall},
-        {"fxCallWpn", kEventFxCallWeapon},
-        {"layer", kEventLayer},
-        {"layerWpn", kEventLayerWeapon},
-        {"layerCall", kEventLayerCall},
-        {"layerCallWpn", kEventLayerCallWeapon},
-        {"die", kEventDie},
-        {"rotate", kEventRotate},
-        {"reload", kEventReload},
-        {"magic", kEventMagic},
-        {"txrAnim", kEventTextureAnim},
+        {kAnimationEventKeys("step"), kEventStep},
+        {kAnimationEventKeys("water"), kEventWater},
+        {kAnimationEventKeys("sound"), kEventSound},
+        {kAnimationEventKeys("shaft_begin"), kEventShaftBegin},
+        {kAnimationEventKeys("shaft_end"), kEventShaftEnd},
+        {kAnimationEventKeys("missile_hide"), kEventMissileHide},
+        {kAnimationEventKeys("missile_weapon"), kEventMissileWeapon},
+        {kAnimationEventKeys("missile_hand"), kEventMissileHand},
+        {kAnimationEventKeys("fx"), kEventFx},
+        {kAnimationEventKeys("fxCall"), kEventFxCall},
+        {kAnimationEventKeys("fxCallWpn"), kEventFxCallWeapon},
+        {kAnimationEventKeys("layer"), kEventLayer},
+        {kAnimationEventKeys("layerWpn"), kEventLayerWeapon},
+        {kAnimationEventKeys("layerCall"), kEventLayerCall},
+        {kAnimationEventKeys("layerCallWpn"), kEventLayerCallWeapon},
+        {kAnimationEventKeys("die"), kEventDie},
+        {kAnimationEventKeys("rotate"), kEventRotate},
+        {kAnimationEventKeys("reload"), kEventReload},
+        {kAnimationEventKeys("magic"), kEventMagic},
+        {kAnimationEventKeys("txrAnim"), kEventTextureAnim},
     };
     for (const auto& row : kTable) {
         if (IsKey(keyword, row.word)) kind.type = row.type;

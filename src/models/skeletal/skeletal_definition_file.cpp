@@ -16,6 +16,26 @@
 #include "models/skeletal/skeletal_model.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "platform/path_resolver.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a skeletal model's definition.
+constexpr auto kSkeletalDefinitionKeys = MakeKeyTable("skeletal model", "*.anim",
+    "blendFunc",
+    "speed",
+    "pr",
+    "skeleton",
+    "mesh",
+    "material",
+    "animation",
+    "animationGroup",
+    "rotate90",
+    "scale",
+    "pivot");
+const KeyTableRegistration kSkeletalDefinitionKeysRegistered(kSkeletalDefinitionKeys);
+
+}  // namespace
 
 namespace {
 
@@ -37,7 +57,7 @@ void ReadMaterialList(ParconList* list, CoreModelRecord& core) {
     while (c.Next()) {
         const char* word = c.CurrentText();
         if (!word) continue;
-        if (IsKey(word, "blendFunc")) {
+        if (IsKey(word, kSkeletalDefinitionKeys("blendFunc"))) {
             const char* source = c.NextString(true, "");
             const char* destination = c.NextString(true, "");
             // A factor name outside the table changes nothing (it cannot fit the word's fields).
@@ -148,9 +168,9 @@ bool SkeletalModelManager::ReadAnimation(ParconList* list, const std::string& fo
     while (c.Next()) {
         ParconList* item = c.CurrentList();
         if (!item) continue;
-        if (IsKey(item->Name(), "speed")) {
+        if (IsKey(item->Name(), kSkeletalDefinitionKeys("speed"))) {
             added.speed = ParconCursor(item).NextFloat(true, 1.0f);
-        } else if (IsKey(item->Name(), "pr")) {
+        } else if (IsKey(item->Name(), kSkeletalDefinitionKeys("pr"))) {
             added.pickWeight = ParconCursor(item).NextInt(true, 100);
         } else {
             ReadAnimationEvent(item, added);
@@ -177,21 +197,21 @@ bool SkeletalModelManager::LoadDefinition(const std::string& path, SkeletalModel
         ParconList* list = root.CurrentList();
         if (!list) continue;
         const char* keyword = list->Name();
-        if (IsKey(keyword, "skeleton")) {
+        if (IsKey(keyword, kSkeletalDefinitionKeys("skeleton"))) {
             if (!ReadSkeleton(list, folder, model, error)) return false;
-        } else if (IsKey(keyword, "mesh")) {
+        } else if (IsKey(keyword, kSkeletalDefinitionKeys("mesh"))) {
             if (!ReadMesh(list, folder, model, error)) return false;
-        } else if (IsKey(keyword, "material")) {
+        } else if (IsKey(keyword, kSkeletalDefinitionKeys("material"))) {
             ReadMaterialFile(list, folder, *model.core);
-        } else if (IsKey(keyword, "animation")) {
+        } else if (IsKey(keyword, kSkeletalDefinitionKeys("animation"))) {
             if (!ReadAnimation(list, folder, model, error)) return false;
-        } else if (IsKey(keyword, "animationGroup")) {
+        } else if (IsKey(keyword, kSkeletalDefinitionKeys("animationGroup"))) {
             model.groups.push_back(ReadAnimationGroup(list, model));
-        } else if (IsKey(keyword, "rotate90")) {
+        } else if (IsKey(keyword, kSkeletalDefinitionKeys("rotate90"))) {
             model.rotate90 = ParconCursor(list).NextInt(true, 0) != 0;
-        } else if (IsKey(keyword, "scale")) {
+        } else if (IsKey(keyword, kSkeletalDefinitionKeys("scale"))) {
             model.scale = ParconCursor(list).NextFloat(true, 1.0f);
-        } else if (IsKey(keyword, "pivot")) {
+        } else if (IsKey(keyword, kSkeletalDefinitionKeys("pivot"))) {
             ParconCursor c(list);
             model.pivot.x = c.NextFloat(true, 0);
             model.pivot.y = c.NextFloat(true, 0);

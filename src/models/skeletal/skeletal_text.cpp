@@ -5,6 +5,22 @@
 #include <cstring>
 
 #include "foundation/formats/parcon.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The words of a bone in a skeleton or animation text file.
+constexpr auto kBoneTextWords = MakeKeyTable("skeleton text bone", "*.raw",
+    "origin",
+    "len",
+    "end",
+    "time",
+    "QUATERNION",
+    "QUATERNIONabsmatrix",
+    "QUATERNION-PRISM");
+const KeyTableRegistration kBoneTextWordsRegistered(kBoneTextWords);
+
+}  // namespace
 
 namespace {
 
@@ -115,14 +131,14 @@ enum class BoneKeyword { None, Origin, Length, Rotation, AbsRotation, PrismRotat
 
 BoneKeyword ClassifyBoneWord(const char* word) {
     switch (word[0]) {
-        case 'o': return std::strcmp(word, "origin") == 0 ? BoneKeyword::Origin : BoneKeyword::None;
-        case 'l': return std::strcmp(word, "len") == 0 ? BoneKeyword::Length : BoneKeyword::None;
-        case 'e': return std::strcmp(word, "end") == 0 ? BoneKeyword::End : BoneKeyword::None;
-        case 't': return std::strcmp(word, "time") == 0 ? BoneKeyword::Time : BoneKeyword::None;
+        case 'o': return std::strcmp(word, kBoneTextWords("origin")) == 0 ? BoneKeyword::Origin : BoneKeyword::None;
+        case 'l': return std::strcmp(word, kBoneTextWords("len")) == 0 ? BoneKeyword::Length : BoneKeyword::None;
+        case 'e': return std::strcmp(word, kBoneTextWords("end")) == 0 ? BoneKeyword::End : BoneKeyword::None;
+        case 't': return std::strcmp(word, kBoneTextWords("time")) == 0 ? BoneKeyword::Time : BoneKeyword::None;
         case 'Q':
-            if (std::strcmp(word, "QUATERNION") == 0) return BoneKeyword::Rotation;
-            if (std::strcmp(word, "QUATERNIONabsmatrix") == 0) return BoneKeyword::AbsRotation;
-            if (std::strcmp(word, "QUATERNION-PRISM") == 0) return BoneKeyword::PrismRotation;
+            if (std::strcmp(word, kBoneTextWords("QUATERNION")) == 0) return BoneKeyword::Rotation;
+            if (std::strcmp(word, kBoneTextWords("QUATERNIONabsmatrix")) == 0) return BoneKeyword::AbsRotation;
+            if (std::strcmp(word, kBoneTextWords("QUATERNION-PRISM")) == 0) return BoneKeyword::PrismRotation;
             return BoneKeyword::None;
         default: return BoneKeyword::None;
     }

@@ -7,6 +7,21 @@
 #include "foundation/formats/parcon.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "models/skeletal/skeletal_text.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The blocks and keys of a skeleton text file.
+constexpr auto kSkeletonTextKeys = MakeKeyTable("skeleton text", "*.raw",
+    "Skeleton",
+    "Bones",
+    "SkeletonName",
+    "SkeletonId",
+    "BonesCount",
+    "Influence");
+const KeyTableRegistration kSkeletonTextKeysRegistered(kSkeletonTextKeys);
+
+}  // namespace
 
 namespace {
 
@@ -73,14 +88,14 @@ TextSkeleton SkeletalModelManager::ReadSkeletonFile(const std::string& path, std
     ParconCursor root(parcon.root);
     while (root.Next()) {
         ParconList* block = root.CurrentList();
-        if (!block || !block->Name() || std::strcmp(block->Name(), "Skeleton") != 0) continue;
+        if (!block || !block->Name() || std::strcmp(block->Name(), kSkeletonTextKeys("Skeleton")) != 0) continue;
         std::string name;
         int32_t id = -1;
         int32_t boneCount = 0;
         ParconCursor c(block);
         while (c.Next()) {
             if (ParconList* bones = c.CurrentList()) {
-                if (!bones->Name() || std::strcmp(bones->Name(), "Bones") != 0) continue;
+                if (!bones->Name() || std::strcmp(bones->Name(), kSkeletonTextKeys("Bones")) != 0) continue;
                 int closed = 0;
                 if (!ReadBoneList(bones, work, &closed, nullptr, &reason)) {
                     SetTextFileError(error, path, bones, "skeleton \"" + name + "\": " + reason);
@@ -98,18 +113,18 @@ TextSkeleton SkeletalModelManager::ReadSkeletonFile(const std::string& path, std
             }
             const char* word = c.CurrentText();
             if (!word) continue;
-            if (std::strcmp(word, "SkeletonName") == 0) {
+            if (std::strcmp(word, kSkeletonTextKeys("SkeletonName")) == 0) {
                 const char* text = NextNameWord(c, kMaxSkeletonName, "SkeletonName", &reason);
                 if (!text) {
                     SetTextFileError(error, path, block, reason);
                     return {};
                 }
                 name = text;
-            } else if (std::strcmp(word, "SkeletonId") == 0) {
+            } else if (std::strcmp(word, kSkeletonTextKeys("SkeletonId")) == 0) {
                 id = c.NextInt(true, 0);
-            } else if (std::strcmp(word, "BonesCount") == 0) {
+            } else if (std::strcmp(word, kSkeletonTextKeys("BonesCount")) == 0) {
                 boneCount = c.NextInt(true, 0);
-            } else if (std::strcmp(word, "Influence") == 0) {
+            } else if (std::strcmp(word, kSkeletonTextKeys("Influence")) == 0) {
                 InfluenceRecord influence;
                 influence.objectId = c.NextInt(true, 0);
                 c.Next();  // label

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "models/xfile/xfile_tokens.h"
+#include "foundation/formats/key_table.h"
 
 namespace {
 
@@ -38,6 +39,13 @@ const StandardTemplate kStandardTemplates[] = {
     {"Material", MakeGuid(0x3D82AB4D, 0x62DA, 0x11CF, 0xAB39, 0x0020AF71E433), XTemplateKind::Material},
     {"TextureFilename", MakeGuid(0xA42790E1, 0x7810, 0x11CF, 0x8F52, 0x0040333594A3), XTemplateKind::TextureFilename},
 };
+
+// The standard templates' names, as the demo's word check reads them: from the rows the reader tries.
+const KeyTableRegistration kXTemplateWordsRegistered("X file template", "*.x", [] {
+    std::vector<std::string_view> words;
+    for (const StandardTemplate& row : kStandardTemplates) words.push_back(row.name);
+    return words;
+}());
 
 // Header bytes for a message: anything unprintable shown as '?'.
 std::string Printable(const char* bytes, size_t n) {

@@ -5,9 +5,19 @@
 
 #include "game/session/game_session.h"
 #include "world/location/location.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The MEMO_GAME kinds.
+constexpr auto kMemoGameWords = MakeKeyTable("MEMO_GAME kind", "gui/*",
+    "LOC_INFO");
+const KeyTableRegistration kMemoGameWordsRegistered(kMemoGameWords);
+
+}  // namespace
 
 std::unique_ptr<GameMemo> CreateMemoGame(const char* subKind) {
-    if (subKind && std::strcmp(subKind, "LOC_INFO") == 0) return std::make_unique<LocationInfoMemo>();
+    if (subKind && std::strcmp(subKind, kMemoGameWords("LOC_INFO")) == 0) return std::make_unique<LocationInfoMemo>();
     return nullptr;
 }
 

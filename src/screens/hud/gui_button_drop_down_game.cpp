@@ -13,6 +13,25 @@
 #include "foundation/text/localisation.h"
 #include "platform/render/render_device.h"
 #include "screens/windows/display_mode_screen.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The BUTTON_DROP_DOWN_GAME kinds.
+constexpr auto kDropDownGameWords = MakeKeyTable("BUTTON_DROP_DOWN_GAME kind", "gui/*",
+    "VIDEO_MODE",
+    "T&L",
+    "TXR_QUALITY",
+    "TXR_ANISOTROPY",
+    "ANTYALIASING",
+    "SHADOWS",
+    "WATER",
+    "MOUSE_WHEEL",
+    "SCREEN_EDGES",
+    "DIFFICULTY");
+const KeyTableRegistration kDropDownGameWordsRegistered(kDropDownGameWords);
+
+}  // namespace
 
 namespace {
 
@@ -130,16 +149,16 @@ std::unique_ptr<GUIObject> CreateButtonDropDownGame(const char* subKind) {
     static const struct {
         const char* word;
         uint8_t setting;
-    } kWords[] = {{"VIDEO_MODE", GUIButtonDropDownGame::kVideoMode},
-                  {"T&L", GUIButtonDropDownGame::kHardwareTL},
-                  {"TXR_QUALITY", GUIButtonDropDownGame::kTextureQuality},
-                  {"TXR_ANISOTROPY", GUIButtonDropDownGame::kAnisotropy},
-                  {"ANTYALIASING", GUIButtonDropDownGame::kAntialiasing},
-                  {"SHADOWS", GUIButtonDropDownGame::kShadows},
-                  {"WATER", GUIButtonDropDownGame::kWater},
-                  {"MOUSE_WHEEL", GUIButtonDropDownGame::kMouseWheel},
-                  {"SCREEN_EDGES", GUIButtonDropDownGame::kScreenEdges},
-                  {"DIFFICULTY", GUIButtonDropDownGame::kDifficulty}};
+    } kWords[] = {{kDropDownGameWords("VIDEO_MODE"), GUIButtonDropDownGame::kVideoMode},
+                  {kDropDownGameWords("T&L"), GUIButtonDropDownGame::kHardwareTL},
+                  {kDropDownGameWords("TXR_QUALITY"), GUIButtonDropDownGame::kTextureQuality},
+                  {kDropDownGameWords("TXR_ANISOTROPY"), GUIButtonDropDownGame::kAnisotropy},
+                  {kDropDownGameWords("ANTYALIASING"), GUIButtonDropDownGame::kAntialiasing},
+                  {kDropDownGameWords("SHADOWS"), GUIButtonDropDownGame::kShadows},
+                  {kDropDownGameWords("WATER"), GUIButtonDropDownGame::kWater},
+                  {kDropDownGameWords("MOUSE_WHEEL"), GUIButtonDropDownGame::kMouseWheel},
+                  {kDropDownGameWords("SCREEN_EDGES"), GUIButtonDropDownGame::kScreenEdges},
+                  {kDropDownGameWords("DIFFICULTY"), GUIButtonDropDownGame::kDifficulty}};
     if (!subKind) return nullptr;
     for (const auto& w : kWords)
         if (std::strcmp(subKind, w.word) == 0) return std::make_unique<GUIButtonDropDownGame>(w.setting);

@@ -6,6 +6,17 @@
 
 #include "characters/actor/actor.h"
 #include "foundation/formats/parcon.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of the HUD's bars.
+constexpr auto kHudBarKeys = MakeKeyTable("BUTTON_GAME bar", "gui/*",
+    "horizontal",
+    "helper");
+const KeyTableRegistration kHudBarKeysRegistered(kHudBarKeys);
+
+}  // namespace
 
 namespace {
 
@@ -25,7 +36,7 @@ void SetBarFactor(GUIImageList& images, const char* name, float f, bool horizont
 }
 
 bool ReadBarHorizontal(ParconCursor& c, bool& horizontal) {
-    if (std::strcmp(c.CurrentText(), "horizontal") != 0) return false;
+    if (std::strcmp(c.CurrentText(), kHudBarKeys("horizontal")) != 0) return false;
     horizontal = c.NextInt(true, 0) != 0;
     return true;
 }
@@ -143,7 +154,7 @@ bool GUILevelBar::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
     if (!key) return false;
     if (ReadBarHorizontal(c, horizontal)) return true;
-    if (std::strcmp(key, "helper") == 0) {
+    if (std::strcmp(key, kHudBarKeys("helper")) == 0) {
         helper = c.NextInt(true, -1);
         return true;
     }

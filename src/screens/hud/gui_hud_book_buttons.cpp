@@ -15,6 +15,21 @@
 #include "magic/spells/spell.h"
 #include "screens/windows/gui_magic.h"
 #include "screens/windows/gui_skill.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of the skill buttons.
+constexpr auto kHudBookKeys = MakeKeyTable("BUTTON_GAME skill", "gui/*",
+    "imgEmpty",
+    "imgOff",
+    "imgDef",
+    "imgOther",
+    "skillGroup",
+    "img");
+const KeyTableRegistration kHudBookKeysRegistered(kHudBookKeys);
+
+}  // namespace
 
 namespace {
 
@@ -114,11 +129,11 @@ void GUIMagicButton::OnOver() {
 
 bool GUISkillButton::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
-    GUIImage** target = IsKey(key, "imgEmpty") ? &emptyImage
-                        : IsKey(key, "imgOff") ? &offensiveImage
-                        : IsKey(key, "imgDef") ? &defensiveImage
-                        : IsKey(key, "imgOther") ? &otherImage
-                                                 : nullptr;
+    GUIImage** target = IsKey(key, kHudBookKeys("imgEmpty"))   ? &emptyImage
+                        : IsKey(key, kHudBookKeys("imgOff"))   ? &offensiveImage
+                        : IsKey(key, kHudBookKeys("imgDef"))   ? &defensiveImage
+                        : IsKey(key, kHudBookKeys("imgOther")) ? &otherImage
+                                                               : nullptr;
     if (target) {
         *target = images.AddBaseImage(c, ownerWindow);
         return true;
@@ -172,11 +187,11 @@ void GUISkillButton::OnOver() {
 
 bool GUISelectedSkillButton::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
-    if (IsKey(key, "skillGroup")) {
+    if (IsKey(key, kHudBookKeys("skillGroup"))) {
         group = SkillGroupFromName(c.NextString(true, ""));
         return true;
     }
-    if (IsKey(key, "img")) {
+    if (IsKey(key, kHudBookKeys("img"))) {
         icon = images.AddBaseImage(c, ownerWindow);
         return true;
     }

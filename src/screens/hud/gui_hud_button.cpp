@@ -11,6 +11,7 @@
 #include "screens/hud/gui_hud_helper_buttons.h"
 #include "screens/hud/gui_hud_switches.h"
 #include "screens/hud/gui_skill_tree_button.h"
+#include "foundation/formats/key_table.h"
 
 namespace {
 
@@ -35,6 +36,13 @@ const HudRow kHudRows[] = {
     {"HELPER", MakeHud<GUIHelperButton>},        {"HELPER_FACE", MakeHud<GUIHelperFace>},
     {"PORTAL", MakeHud<GUIPortalButton>},        {"SKILL_TREE", MakeHud<GUISkillTreeButton>},
 };
+
+// The BUTTON_GAME kinds, as the demo's word check reads them: from the rows the reader tries.
+const KeyTableRegistration kHudKindWordsRegistered("BUTTON_GAME kind", "gui/*", [] {
+    std::vector<std::string_view> words;
+    for (const HudRow& row : kHudRows) words.push_back(row.word);
+    return words;
+}());
 
 }  // namespace
 

@@ -10,6 +10,19 @@
 #include "gui/manager/gui_manager.h"
 #include "gui/windows/gui_window.h"
 #include "screens/widgets/gui_map.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of the points and map zoom buttons, and the zoom's words.
+constexpr auto kHudButtonKeys = MakeKeyTable("BUTTON_GAME keys", "gui/*",
+    "valType",
+    "zoom",
+    "IN",
+    "OUT");
+const KeyTableRegistration kHudButtonKeysRegistered(kHudButtonKeys);
+
+}  // namespace
 
 namespace {
 
@@ -35,7 +48,7 @@ void LoadDefaultsOnYes(GUIButton* /*button*/, void* /*data*/) { GUIDefaultKeysBu
 bool GUIAddPointButton::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
     if (!key) return false;
-    if (std::strcmp(key, "valType") != 0) return GUIHudButton::LoadKeyword(c);
+    if (std::strcmp(key, kHudButtonKeys("valType")) != 0) return GUIHudButton::LoadKeyword(c);
     attribute = AttributeFromFirstLetter(c.NextString(true, ""));
     if (c.IsNextString()) helper = c.NextInt(true, -1);
     return true;
@@ -69,11 +82,11 @@ void GUIAddPointButton::OnShortcutKey() {
 bool GUIZoomMapButton::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
     if (!key) return false;
-    if (std::strcmp(key, "zoom") != 0) return GUIHudButton::LoadKeyword(c);
+    if (std::strcmp(key, kHudButtonKeys("zoom")) != 0) return GUIHudButton::LoadKeyword(c);
     const char* word = c.NextString(true, "");
-    if (std::strcmp(word, "IN") == 0) {
+    if (std::strcmp(word, kHudButtonKeys("IN")) == 0) {
         direction = kZoomIn;
-    } else if (std::strcmp(word, "OUT") == 0) {
+    } else if (std::strcmp(word, kHudButtonKeys("OUT")) == 0) {
         direction = kZoomOut;
     }
     return true;

@@ -18,6 +18,18 @@
 #include "gui/manager/gui_manager.h"
 #include "level/level_object_manager.h"
 #include "world/location/location.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of the helper's buttons and face.
+constexpr auto kHudHelperKeys = MakeKeyTable("BUTTON_GAME helper", "gui/*",
+    "helper",
+    "helperId",
+    "img");
+const KeyTableRegistration kHudHelperKeysRegistered(kHudHelperKeys);
+
+}  // namespace
 
 namespace {
 
@@ -48,7 +60,7 @@ ActiveBox* BaseEntryBox() {
 // --- Helper button ---
 
 bool GUIHelperButton::LoadKeyword(ParconCursor& c) {
-    if (IsKey(c.CurrentText(), "helper")) {
+    if (IsKey(c.CurrentText(), kHudHelperKeys("helper"))) {
         const auto value = static_cast<int8_t>(c.NextInt(true, 0));
         helper = static_cast<uint8_t>(std::clamp<int>(value, 0, 1));
         return true;
@@ -115,11 +127,11 @@ void GUIHelperButton::OnShortcutKey() {
 
 bool GUIHelperFace::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
-    if (IsKey(key, "helperId")) {
+    if (IsKey(key, kHudHelperKeys("helperId"))) {
         helperId = std::clamp(c.NextInt(true, 0), 0, 1);
         return true;
     }
-    if (IsKey(key, "img")) {
+    if (IsKey(key, kHudHelperKeys("img"))) {
         face = images.AddImage(c, ownerWindow);
         return true;
     }

@@ -15,6 +15,16 @@
 #include "items/hero_equipment.h"
 #include "items/item.h"
 #include "screens/widgets/gui_dynamic.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The key of the weapon switch.
+constexpr auto kHudSwitchKeys = MakeKeyTable("BUTTON_GAME weapon switch", "gui/*",
+    "hands");
+const KeyTableRegistration kHudSwitchKeysRegistered(kHudSwitchKeys);
+
+}  // namespace
 
 namespace {
 constexpr int32_t kSwitchShown = 255;
@@ -71,7 +81,7 @@ void GUIRunSwitch::OnShortcutKey() {
 bool GUIWeaponSwitch::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
     if (!key) return false;
-    if (std::strcmp(key, "hands") == 0) {
+    if (std::strcmp(key, kHudSwitchKeys("hands")) == 0) {
         const auto value = static_cast<int8_t>(c.NextInt(true, 0));
         hands = static_cast<uint8_t>(std::clamp<int>(value, 0, 1));
         return true;

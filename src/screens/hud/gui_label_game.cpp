@@ -10,6 +10,16 @@
 #include "screens/hud/gui_hud_button.h"
 #include "screens/hud/gui_label_stat.h"
 #include "world/location/location.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The key of the helper's name label.
+constexpr auto kLabelGameKeys = MakeKeyTable("LABEL_GAME keys", "gui/*",
+    "helperId");
+const KeyTableRegistration kLabelGameKeysRegistered(kLabelGameKeys);
+
+}  // namespace
 
 namespace {
 
@@ -29,6 +39,13 @@ const LabelRow kLabelRows[] = {
     {"GAME_VERSION", MakeLabel<GUILabelVersion>},   {"INT", MakeLabel<GUILabelStat>},
     {"HELPER_NAME", MakeLabel<GUILabelHelperName>},
 };
+
+// The LABEL_GAME kinds, as the demo's word check reads them: from the rows the reader tries.
+const KeyTableRegistration kLabelKindWordsRegistered("LABEL_GAME kind", "gui/*", [] {
+    std::vector<std::string_view> words;
+    for (const LabelRow& row : kLabelRows) words.push_back(row.word);
+    return words;
+}());
 
 }  // namespace
 
@@ -90,7 +107,7 @@ void GUILabelVersion::OnLoaded() {
 bool GUILabelHelperName::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
     if (!key) return false;
-    if (std::strcmp(key, "helperId") != 0) return GUILabelGame::LoadKeyword(c);
+    if (std::strcmp(key, kLabelGameKeys("helperId")) != 0) return GUILabelGame::LoadKeyword(c);
     const int32_t slot = c.NextInt(true, 0);
     helperId = slot < 0 ? 0 : slot > 1 ? 1 : slot;
     return true;

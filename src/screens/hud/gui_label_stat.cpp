@@ -6,6 +6,17 @@
 #include "characters/actor/actor.h"
 #include "foundation/formats/parcon.h"
 #include "screens/hud/gui_hud_button.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a statistics label.
+constexpr auto kLabelStatKeys = MakeKeyTable("LABEL_GAME STAT", "gui/*",
+    "valType",
+    "val2");
+const KeyTableRegistration kLabelStatKeysRegistered(kLabelStatKeys);
+
+}  // namespace
 
 namespace {
 
@@ -45,6 +56,13 @@ const NamedStat kStatNames[] = {
     {"VITALITY_BASE", GUILabelStat::kVitalityBase},
 };
 
+// The value words a statistics label shows, as the demo's word check reads them: from the rows the reader tries.
+const KeyTableRegistration kStatWordsRegistered("GUI statistic", "gui/*", [] {
+    std::vector<std::string_view> words;
+    for (const NamedStat& row : kStatNames) words.push_back(row.name);
+    return words;
+}());
+
 // Floats are shown truncated toward zero.
 int32_t StatTruncated(float v) { return static_cast<int32_t>(v); }
 
@@ -60,10 +78,10 @@ int32_t GUILabelStat::StatFromName(const char* name) {
 bool GUILabelStat::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
     if (!key) return false;
-    if (std::strcmp(key, "valType") == 0) {
+    if (std::strcmp(key, kLabelStatKeys("valType")) == 0) {
         stat = StatFromName(c.NextString(true, ""));
         if (c.IsNextString()) helper = c.NextInt(true, -1);
-    } else if (std::strcmp(key, "val2") == 0) {
+    } else if (std::strcmp(key, kLabelStatKeys("val2")) == 0) {
         pairMode = static_cast<uint8_t>(c.NextInt(true, 0));
     } else {
         return GUILabelGame::LoadKeyword(c);

@@ -17,6 +17,18 @@
 #include "magic/skills/skill.h"
 #include "platform/render/render_device.h"
 #include "screens/widgets/gui_button_ex.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a skill tree's node.
+constexpr auto kSkillTreeKeys = MakeKeyTable("BUTTON_GAME SKILL_TREE", "gui/*",
+    "skill",
+    "label",
+    "button");
+const KeyTableRegistration kSkillTreeKeysRegistered(kSkillTreeKeys);
+
+}  // namespace
 
 namespace {
 
@@ -41,7 +53,7 @@ std::string FormatLevel(const char* format, int value) { return CheckedFormat(kM
 
 bool GUISkillTreeButton::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
-    if (IsKey(key, "skill")) {
+    if (IsKey(key, kSkillTreeKeys("skill"))) {
         while (c.Next()) {
             ParconList* list = c.CurrentList();
             if (!list) {
@@ -60,7 +72,7 @@ bool GUISkillTreeButton::LoadKeyword(ParconCursor& c) {
         }
         return true;
     }
-    if (IsKey(key, "label")) {
+    if (IsKey(key, kSkillTreeKeys("label"))) {
         if (!ownerWindow) return true;
         auto label = std::make_unique<GUILabel>();
         ownerWindow->LoadWidget(label.get(), c);
@@ -69,7 +81,7 @@ bool GUISkillTreeButton::LoadKeyword(ParconCursor& c) {
         levelLabel = label.release();
         return true;
     }
-    if (IsKey(key, "button")) {
+    if (IsKey(key, kSkillTreeKeys("button"))) {
         if (!ownerWindow) return true;
         auto button = std::make_unique<GUIButtonEx>();
         ownerWindow->LoadWidget(button.get(), c);

@@ -7,7 +7,21 @@
 #include "app/view/background.h"
 #include "sound/sound3d.h"
 #include "sound/sound_interface.h"
+#include "foundation/formats/key_table.h"
 
+namespace {
+
+// The SLIDE_BAR_GAME kinds.
+constexpr auto kSlideBarGameWords = MakeKeyTable("SLIDE_BAR_GAME kind", "gui/*",
+    "GAMMA",
+    "BRIGHT",
+    "FOG",
+    "SOUNDS_3D",
+    "SOUNDS_GUI",
+    "MUSIC");
+const KeyTableRegistration kSlideBarGameWordsRegistered(kSlideBarGameWords);
+
+}  // namespace
 
 void GUISlideBarGame::OnValueChanged() {
     switch (setting) {
@@ -37,9 +51,12 @@ std::unique_ptr<GUIObject> CreateSlideBarGame(const char* subKind) {
     static const struct {
         const char* word;
         uint8_t setting;
-    } kWords[] = {{"GAMMA", GUISlideBarGame::kGamma},         {"BRIGHT", GUISlideBarGame::kBright},
-                  {"FOG", GUISlideBarGame::kFog},             {"SOUNDS_3D", GUISlideBarGame::kSounds3D},
-                  {"SOUNDS_GUI", GUISlideBarGame::kSoundsGui}, {"MUSIC", GUISlideBarGame::kMusic}};
+    } kWords[] = {{kSlideBarGameWords("GAMMA"), GUISlideBarGame::kGamma},
+                  {kSlideBarGameWords("BRIGHT"), GUISlideBarGame::kBright},
+                  {kSlideBarGameWords("FOG"), GUISlideBarGame::kFog},
+                  {kSlideBarGameWords("SOUNDS_3D"), GUISlideBarGame::kSounds3D},
+                  {kSlideBarGameWords("SOUNDS_GUI"), GUISlideBarGame::kSoundsGui},
+                  {kSlideBarGameWords("MUSIC"), GUISlideBarGame::kMusic}};
     if (!subKind) return nullptr;
     for (const auto& w : kWords)
         if (std::strcmp(subKind, w.word) == 0) return std::make_unique<GUISlideBarGame>(w.setting);

@@ -11,6 +11,20 @@
 #include "gui/manager/gui_manager.h"
 #include "gui/windows/gui_window.h"
 #include "screens/windows/gui_screen.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a drop-down button.
+constexpr auto kDropDownKeys = MakeKeyTable("GUI BUTTON_DROP_DOWN", "gui/*",
+    "list",
+    "items",
+    "localItems",
+    "maxVis",
+    "action");
+const KeyTableRegistration kDropDownKeysRegistered(kDropDownKeys);
+
+}  // namespace
 
 // --- The list ---
 
@@ -67,7 +81,7 @@ GUIButtonDropDown::~GUIButtonDropDown() = default;
 bool GUIButtonDropDown::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
     if (!key) return GUIButtonEx::LoadKeyword(c);
-    if (std::strcmp(key, "list") == 0) {
+    if (std::strcmp(key, kDropDownKeys("list")) == 0) {
         if (!ownerWindow) return true;
         // Owned here until it is read: a definition the reader refuses frees it.
         auto loaded = std::make_unique<GUIDropDownList>();
@@ -84,16 +98,16 @@ bool GUIButtonDropDown::LoadKeyword(ParconCursor& c) {
         made->SetVisible(false);
         made->owner = this;
         list = made;
-    } else if (std::strcmp(key, "items") == 0) {
+    } else if (std::strcmp(key, kDropDownKeys("items")) == 0) {
         while (c.IsNextString()) items.emplace_back(c.NextString(true, ""));
         Select(0);
-    } else if (std::strcmp(key, "localItems") == 0) {
+    } else if (std::strcmp(key, kDropDownKeys("localItems")) == 0) {
         while (c.IsNextString())
             if (const char* text = localStrings.Get(c.NextString(true, ""), true)) items.emplace_back(text);
         Select(0);
-    } else if (std::strcmp(key, "maxVis") == 0) {
+    } else if (std::strcmp(key, kDropDownKeys("maxVis")) == 0) {
         maxVis = c.NextInt(true, kDefaultMaxVisible);
-    } else if (std::strcmp(key, "action") == 0) {
+    } else if (std::strcmp(key, kDropDownKeys("action")) == 0) {
         const char* screenName = c.NextString(true, "");
         if (ownerWindow && ownerWindow->screens) action = ownerWindow->screens->Find(screenName, 0);
     } else {

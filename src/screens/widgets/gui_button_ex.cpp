@@ -13,6 +13,28 @@
 #include "screens/windows/gui_screen.h"
 #include "sound/sound_interface.h"
 #include "sound/sound_manager.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of an extended button, its cursor modes and the sound button's kinds.
+constexpr auto kButtonExKeys = MakeKeyTable("GUI BUTTON_EX", "gui/*",
+    "switch",
+    "toggle",
+    "cursorMode",
+    "repair",
+    "identify",
+    "reserve",
+    "controlGUI",
+    "newLevelObject",
+    "onCheckOn",
+    "closer",
+    "soundType",
+    "OGG",
+    "WAVE");
+const KeyTableRegistration kButtonExKeysRegistered(kButtonExKeys);
+
+}  // namespace
 
 // --- Keys and copies ---
 
@@ -42,25 +64,25 @@ void GUIButtonEx::CopyFrom(const GUIObject& source) {
 bool GUIButtonEx::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
     if (!key) return false;
-    if (std::strcmp(key, "switch") == 0) {
+    if (std::strcmp(key, kButtonExKeys("switch")) == 0) {
         switchMode = c.NextInt(true, 0) != 0;
-    } else if (std::strcmp(key, "toggle") == 0) {
+    } else if (std::strcmp(key, kButtonExKeys("toggle")) == 0) {
         toggleGroup = static_cast<int8_t>(c.NextInt(true, 0));
-    } else if (std::strcmp(key, "cursorMode") == 0) {
+    } else if (std::strcmp(key, kButtonExKeys("cursorMode")) == 0) {
         const char* word = c.NextString(true, "");
-        cursorMode = CompareNoCase(word, "repair") == 0     ? GUIManager::kCursorRepair
-                     : CompareNoCase(word, "identify") == 0 ? GUIManager::kCursorIdentify
-                     : CompareNoCase(word, "reserve") == 0  ? GUIManager::kCursorReserve
-                                                            : 0;
+        cursorMode = CompareNoCase(word, kButtonExKeys("repair")) == 0     ? GUIManager::kCursorRepair
+                     : CompareNoCase(word, kButtonExKeys("identify")) == 0 ? GUIManager::kCursorIdentify
+                     : CompareNoCase(word, kButtonExKeys("reserve")) == 0  ? GUIManager::kCursorReserve
+                                                                           : 0;
         if (cursorMode) switchMode = true;
-    } else if (std::strcmp(key, "controlGUI") == 0) {
+    } else if (std::strcmp(key, kButtonExKeys("controlGUI")) == 0) {
         controlGUI = c.NextString(true, "");
         if (ownerWindow) ownerWindow->visibilityWatchWidgets.Append(this);
-    } else if (std::strcmp(key, "newLevelObject") == 0) {
+    } else if (std::strcmp(key, kButtonExKeys("newLevelObject")) == 0) {
         if (ownerWindow && ownerWindow->manager) ownerWindow->manager->newLevelObjectButtons.Append(this);
-    } else if (std::strcmp(key, "onCheckOn") == 0) {
+    } else if (std::strcmp(key, kButtonExKeys("onCheckOn")) == 0) {
         onCheckOn.SetName(c.NextString(true, ""));
-    } else if (std::strcmp(key, "closer") == 0) {
+    } else if (std::strcmp(key, kButtonExKeys("closer")) == 0) {
         closer = c.NextInt(true, 0) != 0;
     } else {
         return GUIButton::LoadKeyword(c);
@@ -278,11 +300,11 @@ void GUIButtonEx::SyncWithControlledWindow() {
 
 bool GUIButtonSound::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
-    if (!key || std::strcmp(key, "soundType") != 0) return GUIButtonEx::LoadKeyword(c);
+    if (!key || std::strcmp(key, kButtonExKeys("soundType")) != 0) return GUIButtonEx::LoadKeyword(c);
     const char* word = c.NextString(true, "");
-    if (std::strcmp(word, "OGG") == 0) {
+    if (std::strcmp(word, kButtonExKeys("OGG")) == 0) {
         soundType = kOgg;
-    } else if (std::strcmp(word, "WAVE") == 0) {
+    } else if (std::strcmp(word, kButtonExKeys("WAVE")) == 0) {
         soundType = kWave;
     }
     return true;

@@ -10,6 +10,17 @@
 #include "gui/manager/gui_manager.h"
 #include "gui/windows/gui_window.h"
 #include "world/location/location.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of the compass.
+constexpr auto kCompasKeys = MakeKeyTable("GUI COMPAS", "gui/*",
+    "imgOn",
+    "imgOff");
+const KeyTableRegistration kCompasKeysRegistered(kCompasKeys);
+
+}  // namespace
 
 namespace {
 constexpr float kCompasDegreesPerRadian = 57.29578f;
@@ -18,9 +29,9 @@ constexpr float kCompasDegreesPerRadian = 57.29578f;
 bool GUICompas::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
     if (!key) return false;
-    if (std::strcmp(key, "imgOn") == 0) {
+    if (std::strcmp(key, kCompasKeys("imgOn")) == 0) {
         imgOn = images.AddImage(c, ownerWindow);
-    } else if (std::strcmp(key, "imgOff") == 0) {
+    } else if (std::strcmp(key, kCompasKeys("imgOff")) == 0) {
         imgOff = images.AddImage(c, ownerWindow);
     } else {
         return GUIButton::LoadKeyword(c);

@@ -15,6 +15,24 @@
 #include "gui/places/gui_place.h"
 #include "items/item.h"
 #include "platform/render/render_device.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a dynamic place and the words of its placing.
+constexpr auto kDynamicKeys = MakeKeyTable("GUI DYNAMIC", "gui/*",
+    "mirror",
+    "autoPlace",
+    "place",
+    "LEFT_TOP",
+    "RIGHT_TOP",
+    "LEFT_BOTTOM",
+    "RIGHT_BOTTOM",
+    "COLUMN",
+    "ROW");
+const KeyTableRegistration kDynamicKeysRegistered(kDynamicKeys);
+
+}  // namespace
 
 GUIDynamic::~GUIDynamic() {
     if (item) item->DetachGuiObject(this);
@@ -27,12 +45,12 @@ bool GUIDynamic::LoadKeyword(ParconCursor& cursor) {
     const char* key = cursor.CurrentText();
     if (!key) return GUIObject::LoadKeyword(cursor);
     const std::string_view name(key);
-    if (name == "mirror") {
+    if (name == kDynamicKeys("mirror")) {
         mirror = cursor.NextInt(true, 0) != 0 ? 1 : 0;
-    } else if (name == "autoPlace") {
+    } else if (name == kDynamicKeys("autoPlace")) {
         autoPlace = ParsePlaceFlags(cursor.NextString(true, nullptr));
         if (cursor.IsNextString()) autoPlace |= ParsePlaceFlags(cursor.NextString(true, nullptr));
-    } else if (name == "place") {
+    } else if (name == kDynamicKeys("place")) {
         LoadPlace(cursor);
     } else {
         // The button's and label's keys are not read by item cells.
@@ -168,8 +186,9 @@ uint32_t ParsePlaceFlags(const char* word) {
     static const struct {
         const char* word;
         uint32_t bit;
-    } kWords[] = {{"LEFT_TOP", kPlaceLeftTop},         {"RIGHT_TOP", kPlaceRightTop}, {"LEFT_BOTTOM", kPlaceLeftBottom},
-                  {"RIGHT_BOTTOM", kPlaceRightBottom}, {"COLUMN", kPlaceColumn},      {"ROW", kPlaceRow}};
+    } kWords[] = {{kDynamicKeys("LEFT_TOP"), kPlaceLeftTop},       {kDynamicKeys("RIGHT_TOP"), kPlaceRightTop},
+                  {kDynamicKeys("LEFT_BOTTOM"), kPlaceLeftBottom}, {kDynamicKeys("RIGHT_BOTTOM"), kPlaceRightBottom},
+                  {kDynamicKeys("COLUMN"), kPlaceColumn},          {kDynamicKeys("ROW"), kPlaceRow}};
     for (const auto& entry : kWords)
         if (strcasecmp(entry.word, word) == 0) return entry.bit;
     return 0;

@@ -16,6 +16,24 @@
 #include "gui/manager/gui_filter_state.h"
 #include "gui/windows/gui_window.h"
 #include "platform/render/render_device.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of an edit field and the words of its alignment.
+constexpr auto kEditKeys = MakeKeyTable("GUI EDIT", "gui/*",
+    "text",
+    "fontOffset",
+    "fontSize",
+    "fontColor",
+    "fontColorActive",
+    "fontShadow",
+    "align",
+    "right",
+    "center");
+const KeyTableRegistration kEditKeysRegistered(kEditKeys);
+
+}  // namespace
 
 namespace {
 
@@ -38,23 +56,23 @@ void GUIEdit::Load(ParconCursor& cursor) {
 bool GUIEdit::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
     if (!key) return GUIObject::LoadKeyword(c);
-    if (std::strcmp(key, "text") == 0) {
+    if (std::strcmp(key, kEditKeys("text")) == 0) {
         SetText(c.NextString(true, ""));
-    } else if (std::strcmp(key, "fontOffset") == 0) {
+    } else if (std::strcmp(key, kEditKeys("fontOffset")) == 0) {
         fontOffset = c.NextFloat(true, 0);
-    } else if (std::strcmp(key, "fontSize") == 0) {
+    } else if (std::strcmp(key, kEditKeys("fontSize")) == 0) {
         fontSize = c.NextFloat(true, 1);
-    } else if (std::strcmp(key, "fontColor") == 0) {
+    } else if (std::strcmp(key, kEditKeys("fontColor")) == 0) {
         fontColor = ReadGuiColour(c);
-    } else if (std::strcmp(key, "fontColorActive") == 0) {
+    } else if (std::strcmp(key, kEditKeys("fontColorActive")) == 0) {
         fontColorActive = ReadGuiColour(c);
-    } else if (std::strcmp(key, "fontShadow") == 0) {
+    } else if (std::strcmp(key, kEditKeys("fontShadow")) == 0) {
         fontShadow = c.NextInt(true, 0) != 0;
-    } else if (std::strcmp(key, "align") == 0) {
+    } else if (std::strcmp(key, kEditKeys("align")) == 0) {
         const char* word = c.NextString(true, "");
-        align = strcasecmp(word, "right") == 0    ? kAlignRight
-                : strcasecmp(word, "center") == 0 ? kAlignCentre
-                                                  : kAlignLeft;
+        align = strcasecmp(word, kEditKeys("right")) == 0    ? kAlignRight
+                : strcasecmp(word, kEditKeys("center")) == 0 ? kAlignCentre
+                                                             : kAlignLeft;
     } else {
         return GUIObject::LoadKeyword(c);
     }

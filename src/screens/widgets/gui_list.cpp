@@ -14,6 +14,30 @@
 #include "gui/windows/gui_window.h"
 #include "platform/path_resolver.h"
 #include "screens/widgets/gui_button_ex.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a list.
+constexpr auto kListKeys = MakeKeyTable("GUI LIST", "gui/*",
+    "tagLeft",
+    "tagRight",
+    "alignTags",
+    "center",
+    "field",
+    "arrowUp",
+    "arrowDown",
+    "top",
+    "bottom",
+    "itemsSpace",
+    "itemPos",
+    "memoTmp",
+    "buttonTmp",
+    "labelTmp",
+    "mouseMoveSelect");
+const KeyTableRegistration kListKeysRegistered(kListKeys);
+
+}  // namespace
 
 GUIList::GUIList() {
     kindBits |= kGuiListKind;
@@ -74,7 +98,7 @@ std::unique_ptr<GUIObject> LoadListTemplate(ParconCursor& c, GUIWindow* window, 
 bool GUIList::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
     if (!key) return GUIScrollable::LoadKeyword(c);
-    if (std::strcmp(key, "tagLeft") == 0 || std::strcmp(key, "tagRight") == 0) {
+    if (std::strcmp(key, kListKeys("tagLeft")) == 0 || std::strcmp(key, kListKeys("tagRight")) == 0) {
         std::unique_ptr<GUIListTag>& slot = key[3] == 'L' ? tagLeft : tagRight;
         DropPart(slot);
         auto tag = LoadOwned<GUIListTag>(c);
@@ -82,12 +106,12 @@ bool GUIList::LoadKeyword(ParconCursor& c) {
         tag->ownerWindow = nullptr;
         tag->list = this;
         slot = std::move(tag);
-    } else if (std::strcmp(key, "alignTags") == 0) {
-        alignTags = CompareNoCase(c.NextString(true, ""), "center") == 0 ? 1 : 0;
-    } else if (std::strcmp(key, "field") == 0) {
+    } else if (std::strcmp(key, kListKeys("alignTags")) == 0) {
+        alignTags = CompareNoCase(c.NextString(true, ""), kListKeys("center")) == 0 ? 1 : 0;
+    } else if (std::strcmp(key, kListKeys("field")) == 0) {
         if (ownerWindow)
             if (GUIObject* row = ownerWindow->CreateWidget(c, nullptr)) AddItem(row);
-    } else if (std::strcmp(key, "arrowUp") == 0 || std::strcmp(key, "arrowDown") == 0) {
+    } else if (std::strcmp(key, kListKeys("arrowUp")) == 0 || std::strcmp(key, kListKeys("arrowDown")) == 0) {
         std::unique_ptr<GUIButtonEx>& slot = key[5] == 'U' ? arrowUp : arrowDown;
         DropPart(slot);
         if (ownerWindow) {
@@ -95,7 +119,7 @@ bool GUIList::LoadKeyword(ParconCursor& c) {
             AddChild(slot.get());
             slot->SetVisible(false);
         }
-    } else if (std::strcmp(key, "top") == 0 || std::strcmp(key, "bottom") == 0) {
+    } else if (std::strcmp(key, kListKeys("top")) == 0 || std::strcmp(key, kListKeys("bottom")) == 0) {
         std::unique_ptr<GUIObject>& slot = key[0] == 't' ? top : bottom;
         DropPart(slot);
         if (ownerWindow) {
@@ -103,20 +127,20 @@ bool GUIList::LoadKeyword(ParconCursor& c) {
             AddChild(slot.get());
             slot->SetVisible(false);
         }
-    } else if (std::strcmp(key, "itemsSpace") == 0) {
+    } else if (std::strcmp(key, kListKeys("itemsSpace")) == 0) {
         itemsSpace = c.NextFloat(true, 0.0f);
-    } else if (std::strcmp(key, "itemPos") == 0) {
+    } else if (std::strcmp(key, kListKeys("itemPos")) == 0) {
         itemPos.push_back(c.NextInt(true, 0));
-    } else if (std::strcmp(key, "memoTmp") == 0) {
+    } else if (std::strcmp(key, kListKeys("memoTmp")) == 0) {
         DropPart(memoTmp);
         memoTmp = LoadListTemplate(c, ownerWindow, "MEMO");
-    } else if (std::strcmp(key, "buttonTmp") == 0) {
+    } else if (std::strcmp(key, kListKeys("buttonTmp")) == 0) {
         DropPart(buttonTmp);
         buttonTmp = LoadListTemplate(c, ownerWindow, "BUTTON");
-    } else if (std::strcmp(key, "labelTmp") == 0) {
+    } else if (std::strcmp(key, kListKeys("labelTmp")) == 0) {
         DropPart(labelTmp);
         labelTmp = LoadListTemplate(c, ownerWindow, "LABEL");
-    } else if (std::strcmp(key, "mouseMoveSelect") == 0) {
+    } else if (std::strcmp(key, kListKeys("mouseMoveSelect")) == 0) {
         mouseMoveSelect = c.NextInt(true, 0) != 0;
     } else {
         return GUIScrollable::LoadKeyword(c);

@@ -9,6 +9,18 @@
 #include "gui/manager/gui_manager.h"
 #include "gui/windows/gui_window.h"
 #include "platform/render/render_device.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of the key list and its rows.
+constexpr auto kListKeysKeys = MakeKeyTable("GUI LIST_KEYS", "gui/*",
+    "shiftX",
+    "scBut",
+    "shortcutTmp");
+const KeyTableRegistration kListKeysKeysRegistered(kListKeysKeys);
+
+}  // namespace
 
 namespace {
 
@@ -36,7 +48,7 @@ GUIShortcutButton::~GUIShortcutButton() {
 
 bool GUIShortcutButton::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
-    if (key && std::strcmp(key, "shiftX") == 0) {
+    if (key && std::strcmp(key, kListKeysKeys("shiftX")) == 0) {
         shiftX = static_cast<float>(c.NextInt(true, 0));
         return true;
     }
@@ -112,7 +124,7 @@ void GUIShortcutButton::HandleInput(bool mouseAllowed, bool keyboardAllowed) {
 
 bool GUIShortcutLabel::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
-    if (!key || std::strcmp(key, "scBut") != 0) return GUILabel::LoadKeyword(c);
+    if (!key || std::strcmp(key, kListKeysKeys("scBut")) != 0) return GUILabel::LoadKeyword(c);
     const int32_t index = c.NextInt(true, 0);
     if ((index == 0 || index == 1) && ownerWindow) {
         auto button = std::make_unique<GUIShortcutButton>();
@@ -199,7 +211,7 @@ GUIListKeys::~GUIListKeys() {
 
 bool GUIListKeys::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
-    if (!key || std::strcmp(key, "shortcutTmp") != 0) return GUIList::LoadKeyword(c);
+    if (!key || std::strcmp(key, kListKeysKeys("shortcutTmp")) != 0) return GUIList::LoadKeyword(c);
     if (shortcutTmp && ownerWindow) ownerWindow->ForgetWidget(shortcutTmp.get());
     shortcutTmp = std::make_unique<GUIShortcutLabel>();
     shortcutTmp->ownerWindow = ownerWindow;

@@ -25,6 +25,18 @@
 #include "platform/render/render_types.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_vertex.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of the map.
+constexpr auto kMapKeys = MakeKeyTable("GUI MAP", "gui/*",
+    "heroMarker",
+    "frameRight",
+    "frameBottom");
+const KeyTableRegistration kMapKeysRegistered(kMapKeys);
+
+}  // namespace
 
 namespace {
 
@@ -39,11 +51,11 @@ constexpr uint32_t kMarkerColour = 0xFFFF0000u;
 bool GUIMap::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
     if (!key) return false;
-    if (std::strcmp(key, "heroMarker") == 0) {
+    if (std::strcmp(key, kMapKeys("heroMarker")) == 0) {
         heroMarker = images.AddImage(c, ownerWindow);
-    } else if (std::strcmp(key, "frameRight") == 0) {
+    } else if (std::strcmp(key, kMapKeys("frameRight")) == 0) {
         frameRight = images.AddImage(c, ownerWindow);
-    } else if (std::strcmp(key, "frameBottom") == 0) {
+    } else if (std::strcmp(key, kMapKeys("frameBottom")) == 0) {
         frameBottom = images.AddImage(c, ownerWindow);
     } else {
         return GUIObject::LoadKeyword(c);

@@ -11,12 +11,36 @@
 #include "gui/manager/gui_manager.h"
 #include "gui/windows/gui_window.h"
 #include "platform/path_resolver.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a scroll bar and the words of its direction.
+constexpr auto kScrollableKeys = MakeKeyTable("GUI SCROLL_BAR", "gui/*",
+    "scrollBar",
+    "type",
+    "VERTICAL",
+    "HORIZONTAL",
+    "owner",
+    "posA",
+    "sizeA",
+    "button_up",
+    "button_down",
+    "indicator",
+    "val",
+    "valMin",
+    "valMax",
+    "scrollStart",
+    "scrollInterval");
+const KeyTableRegistration kScrollableKeysRegistered(kScrollableKeys);
+
+}  // namespace
 
 // --- Scrollable base ---
 
 bool GUIScrollable::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
-    if (!key || std::strcmp(key, "scrollBar") != 0) return GUIButton::LoadKeyword(c);
+    if (!key || std::strcmp(key, kScrollableKeys("scrollBar")) != 0) return GUIButton::LoadKeyword(c);
     if (ownerWindow) {
         GUIObject* made = ownerWindow->CreateWidget(c, "SCROLL_BAR");
         if (auto* bar = dynamic_cast<GUIScrollBar*>(made)) AttachScrollBar(bar);
@@ -92,14 +116,14 @@ void GUIScrollBar::DetachFromOwner() {
 bool GUIScrollBar::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
     if (!key) return GUIButton::LoadKeyword(c);
-    if (std::strcmp(key, "type") == 0) {
+    if (std::strcmp(key, kScrollableKeys("type")) == 0) {
         const char* word = c.NextString(true, "");
-        if (CompareNoCase(word, "VERTICAL") == 0) {
+        if (CompareNoCase(word, kScrollableKeys("VERTICAL")) == 0) {
             type = kVertical;
-        } else if (CompareNoCase(word, "HORIZONTAL") == 0) {
+        } else if (CompareNoCase(word, kScrollableKeys("HORIZONTAL")) == 0) {
             type = kHorizontal;
         }
-    } else if (std::strcmp(key, "owner") == 0) {
+    } else if (std::strcmp(key, kScrollableKeys("owner")) == 0) {
         const char* ownerName = c.NextString(true, "");
         DetachFromOwner();
         // By class as well: copies keep their source's kind bits.
@@ -109,27 +133,27 @@ bool GUIScrollBar::LoadKeyword(ParconCursor& c) {
             owner = found;
             owner->AttachScrollBar(this);
         }
-    } else if (std::strcmp(key, "posA") == 0) {
+    } else if (std::strcmp(key, kScrollableKeys("posA")) == 0) {
         posA[0] = c.NextInt(true, 0);
         posA[1] = c.NextInt(true, 0);
-    } else if (std::strcmp(key, "sizeA") == 0) {
+    } else if (std::strcmp(key, kScrollableKeys("sizeA")) == 0) {
         sizeA[0] = c.NextInt(true, 0);
         sizeA[1] = c.NextInt(true, 0);
-    } else if (std::strcmp(key, "button_up") == 0) {
+    } else if (std::strcmp(key, kScrollableKeys("button_up")) == 0) {
         LoadElement(buttonUp, c);
-    } else if (std::strcmp(key, "button_down") == 0) {
+    } else if (std::strcmp(key, kScrollableKeys("button_down")) == 0) {
         LoadElement(buttonDown, c);
-    } else if (std::strcmp(key, "indicator") == 0) {
+    } else if (std::strcmp(key, kScrollableKeys("indicator")) == 0) {
         LoadElement(indicator, c);
-    } else if (std::strcmp(key, "val") == 0) {
+    } else if (std::strcmp(key, kScrollableKeys("val")) == 0) {
         val = c.NextFloat(true, 0.0f);
-    } else if (std::strcmp(key, "valMin") == 0) {
+    } else if (std::strcmp(key, kScrollableKeys("valMin")) == 0) {
         valMin = c.NextFloat(true, 0.0f);
-    } else if (std::strcmp(key, "valMax") == 0) {
+    } else if (std::strcmp(key, kScrollableKeys("valMax")) == 0) {
         valMax = c.NextFloat(true, 1.0f);
-    } else if (std::strcmp(key, "scrollStart") == 0) {
+    } else if (std::strcmp(key, kScrollableKeys("scrollStart")) == 0) {
         scrollStart = c.NextFloat(true, 0.25f);
-    } else if (std::strcmp(key, "scrollInterval") == 0) {
+    } else if (std::strcmp(key, kScrollableKeys("scrollInterval")) == 0) {
         scrollInterval = c.NextFloat(true, 0.1f);
     } else {
         return GUIButton::LoadKeyword(c);

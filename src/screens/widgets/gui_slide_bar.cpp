@@ -7,17 +7,30 @@
 #include "foundation/system/mouse.h"
 #include "foundation/formats/parcon.h"
 #include "gui/windows/gui_window.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a slide bar.
+constexpr auto kSlideBarKeys = MakeKeyTable("GUI SLIDE_BAR", "gui/*",
+    "indicator",
+    "val",
+    "valMin",
+    "valMax");
+const KeyTableRegistration kSlideBarKeysRegistered(kSlideBarKeys);
+
+}  // namespace
 
 bool GUISlideBar::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
     if (!key) return GUIButton::LoadKeyword(c);
-    if (std::strcmp(key, "indicator") == 0) {
+    if (std::strcmp(key, kSlideBarKeys("indicator")) == 0) {
         indicator = images.AddBaseImage(c, ownerWindow);
-    } else if (std::strcmp(key, "val") == 0) {
+    } else if (std::strcmp(key, kSlideBarKeys("val")) == 0) {
         value = c.NextFloat(true, 0.0f);
-    } else if (std::strcmp(key, "valMin") == 0) {
+    } else if (std::strcmp(key, kSlideBarKeys("valMin")) == 0) {
         valMin = c.NextFloat(true, 0.0f);
-    } else if (std::strcmp(key, "valMax") == 0) {
+    } else if (std::strcmp(key, kSlideBarKeys("valMax")) == 0) {
         valMax = c.NextFloat(true, 0.0f);
     } else {
         return GUIButton::LoadKeyword(c);

@@ -9,6 +9,20 @@
 #include "gui/manager/gui_filter_state.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/windows/gui_window.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a tab control and its tabs.
+constexpr auto kTabControlKeys = MakeKeyTable("GUI TAB_CONTROL", "gui/*",
+    "fontColorSelect",
+    "fontColorInactive",
+    "tab",
+    "activeTab",
+    "canChangeIfMoving");
+const KeyTableRegistration kTabControlKeysRegistered(kTabControlKeys);
+
+}  // namespace
 
 // --- Tab button ---
 
@@ -18,9 +32,9 @@ GUITabButton::~GUITabButton() {
 
 bool GUITabButton::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
-    if (key && std::strcmp(key, "fontColorSelect") == 0) {
+    if (key && std::strcmp(key, kTabControlKeys("fontColorSelect")) == 0) {
         fontColorSelect = ReadGuiColour(c);
-    } else if (key && std::strcmp(key, "fontColorInactive") == 0) {
+    } else if (key && std::strcmp(key, kTabControlKeys("fontColorInactive")) == 0) {
         fontColorInactive = ReadGuiColour(c);
     } else {
         return GUIButton::LoadKeyword(c);
@@ -99,12 +113,12 @@ GUITabControl::~GUITabControl() {
 
 bool GUITabControl::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
-    if (key && std::strcmp(key, "tab") == 0) {
+    if (key && std::strcmp(key, kTabControlKeys("tab")) == 0) {
         if (!ownerWindow) return true;
         if (auto* tab = dynamic_cast<GUITabButton*>(ownerWindow->CreateWidget(c, "TAB_BUTTON"))) Adopt(tab);
-    } else if (key && std::strcmp(key, "activeTab") == 0) {
+    } else if (key && std::strcmp(key, kTabControlKeys("activeTab")) == 0) {
         activeTab = c.NextInt(true, 0);
-    } else if (key && std::strcmp(key, "canChangeIfMoving") == 0) {
+    } else if (key && std::strcmp(key, kTabControlKeys("canChangeIfMoving")) == 0) {
         canChangeIfMoving = c.NextInt(true, 0) != 0;
     } else {
         return GUIObject::LoadKeyword(c);

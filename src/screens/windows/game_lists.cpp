@@ -23,6 +23,26 @@
 #include "screens/windows/gui_screen.h"
 #include "foundation/text/text_helpers.h"
 #include "world/location/location.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of the game's lists and their LIST_GAME kinds.
+constexpr auto kGameListKeys = MakeKeyTable("LIST_GAME", "gui/*",
+    "imgCompl",
+    "imgIncompl",
+    "gamesListType",
+    "autoFontColor",
+    "autoFontColorOver",
+    "QUESTS",
+    "DIALOGS",
+    "BOOK",
+    "ACTOR",
+    "USERS",
+    "GAMES");
+const KeyTableRegistration kGameListKeysRegistered(kGameListKeys);
+
+}  // namespace
 
 namespace {
 
@@ -98,10 +118,10 @@ QuestList::~QuestList() = default;
 
 bool QuestList::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
-    std::unique_ptr<GUIImage>* target = !key                                  ? nullptr
-                                        : std::strcmp(key, "imgCompl") == 0   ? &imgCompl
-                                        : std::strcmp(key, "imgIncompl") == 0 ? &imgIncompl
-                                                                              : nullptr;
+    std::unique_ptr<GUIImage>* target = !key                                                 ? nullptr
+                                        : std::strcmp(key, kGameListKeys("imgCompl")) == 0   ? &imgCompl
+                                        : std::strcmp(key, kGameListKeys("imgIncompl")) == 0 ? &imgIncompl
+                                                                                             : nullptr;
     if (!target) return GameList::LoadKeyword(c);
     auto image = std::make_unique<GUIImage>();
     image->Load(c, ownerWindow);
@@ -238,12 +258,12 @@ void SavedGameList::Load(ParconCursor& cursor) {
 
 bool SavedGameList::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
-    if (key && std::strcmp(key, "gamesListType") == 0) {
+    if (key && std::strcmp(key, kGameListKeys("gamesListType")) == 0) {
         const char* word = c.NextString(true, "");
         gamesListType = word && *word ? MakeTag4(word) : 0;
-    } else if (key && std::strcmp(key, "autoFontColor") == 0) {
+    } else if (key && std::strcmp(key, kGameListKeys("autoFontColor")) == 0) {
         autoFontColor = ReadGuiColour(c);
-    } else if (key && std::strcmp(key, "autoFontColorOver") == 0) {
+    } else if (key && std::strcmp(key, kGameListKeys("autoFontColorOver")) == 0) {
         autoFontColorOver = ReadGuiColour(c);
     } else {
         return GameList::LoadKeyword(c);
@@ -295,11 +315,11 @@ void SavedGameList::OnItemActivated(int32_t index) {
 
 std::unique_ptr<GUIObject> CreateListGame(const char* subKind) {
     if (!subKind) return nullptr;
-    if (std::strcmp(subKind, "QUESTS") == 0) return std::make_unique<QuestList>();
-    if (std::strcmp(subKind, "DIALOGS") == 0) return std::make_unique<DialogueList>();
-    if (std::strcmp(subKind, "BOOK") == 0) return std::make_unique<BookList>();
-    if (std::strcmp(subKind, "ACTOR") == 0) return std::make_unique<ActorTopicList>();
-    if (std::strcmp(subKind, "USERS") == 0) return std::make_unique<UserList>();
-    if (std::strcmp(subKind, "GAMES") == 0) return std::make_unique<SavedGameList>();
+    if (std::strcmp(subKind, kGameListKeys("QUESTS")) == 0) return std::make_unique<QuestList>();
+    if (std::strcmp(subKind, kGameListKeys("DIALOGS")) == 0) return std::make_unique<DialogueList>();
+    if (std::strcmp(subKind, kGameListKeys("BOOK")) == 0) return std::make_unique<BookList>();
+    if (std::strcmp(subKind, kGameListKeys("ACTOR")) == 0) return std::make_unique<ActorTopicList>();
+    if (std::strcmp(subKind, kGameListKeys("USERS")) == 0) return std::make_unique<UserList>();
+    if (std::strcmp(subKind, kGameListKeys("GAMES")) == 0) return std::make_unique<SavedGameList>();
     return nullptr;
 }

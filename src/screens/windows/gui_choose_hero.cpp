@@ -6,10 +6,25 @@
 #include "game/session/game_session.h"
 #include "screens/widgets/gui_button_ex.h"
 #include "screens/windows/views.h"
+#include "foundation/formats/key_table.h"
 
 namespace {
 
-constexpr const char* kHeroKeys[3] = {"veltor", "mirel", "kesh"};
+// The keys of the hero choice window.
+constexpr auto kChooseHeroKeys = MakeKeyTable("GUI GUIChooseHero", "gui/*",
+    "veltor",
+    "mirel",
+    "kesh",
+    "play",
+    "exit",
+    "trn");
+const KeyTableRegistration kChooseHeroKeysRegistered(kChooseHeroKeys);
+
+}  // namespace
+
+namespace {
+
+constexpr const char* kHeroKeys[3] = {kChooseHeroKeys("veltor"), kChooseHeroKeys("mirel"), kChooseHeroKeys("kesh")};
 
 }  // namespace
 
@@ -21,15 +36,15 @@ bool GUIChooseHero::LoadKeyword(ParconCursor& c) {
             return true;
         }
     }
-    if (IsKey(key, "play")) {
+    if (IsKey(key, kChooseHeroKeys("play"))) {
         playButton = LoadViewWidget<GUIButtonEx>(*this, c);
         return true;
     }
-    if (IsKey(key, "exit")) {
+    if (IsKey(key, kChooseHeroKeys("exit"))) {
         exitButton = LoadViewWidget<GUIButtonEx>(*this, c);
         return true;
     }
-    if (IsKey(key, "trn")) {
+    if (IsKey(key, kChooseHeroKeys("trn"))) {
         std::string buffer;
         const char* path = c.NextPath(&buffer, true, "");
         startLocation = path ? path : "";

@@ -23,28 +23,41 @@
 #include "screens/widgets/gui_button_ex.h"
 #include "sound/sound_interface.h"
 #include "world/location/location.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of the cut-scene dialogue window.
+constexpr auto kCutSceneDialogKeys = MakeKeyTable("GUI GUICutSceneDialog", "gui/*",
+    "memo",
+    "skip",
+    "face",
+    "speaksDir");
+const KeyTableRegistration kCutSceneDialogKeysRegistered(kCutSceneDialogKeys);
+
+}  // namespace
 
 GUICutSceneDialog::~GUICutSceneDialog() { EndLine(false); }
 
 bool GUICutSceneDialog::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
-    if (IsKey(key, "memo")) {
+    if (IsKey(key, kCutSceneDialogKeys("memo"))) {
         auto widget = std::make_unique<GUIMemo>();
         LoadWidget(widget.get(), c);
         memo = widget.release();
         return true;
     }
-    if (IsKey(key, "skip")) {
+    if (IsKey(key, kCutSceneDialogKeys("skip"))) {
         auto widget = std::make_unique<GUIButtonEx>();
         LoadWidget(widget.get(), c);
         skipButton = widget.release();
         return true;
     }
-    if (IsKey(key, "face")) {
+    if (IsKey(key, kCutSceneDialogKeys("face"))) {
         facePlace = images.AddImage(c, this);
         return true;
     }
-    if (IsKey(key, "speaksDir")) {
+    if (IsKey(key, kCutSceneDialogKeys("speaksDir"))) {
         std::string buffer;
         const char* path = c.NextPath(&buffer, false, "");
         speaksDir = path ? path : "";

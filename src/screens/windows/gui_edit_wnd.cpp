@@ -8,6 +8,17 @@
 #include "gui/windows/gui_kind_bits.h"
 #include "gui/widgets/gui_label.h"
 #include "screens/widgets/gui_edit.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of the input box.
+constexpr auto kEditWndKeys = MakeKeyTable("GUI GUIEditWnd", "gui/*",
+    "label",
+    "edit");
+const KeyTableRegistration kEditWndKeysRegistered(kEditWndKeys);
+
+}  // namespace
 
 GUIEditWnd::~GUIEditWnd() { GUIEditWnd::Clear(); }
 
@@ -23,12 +34,12 @@ bool GUIEditWnd::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
     if (!key) return false;
     // A definition that breaks off while loading leaves its widget to be freed here, not in the list.
-    if (std::strcmp(key, "label") == 0) {
+    if (std::strcmp(key, kEditWndKeys("label")) == 0) {
         auto made = std::make_unique<GUILabel>();
         LoadWidget(made.get(), c);
         label = made.release();
         label->name = "label";
-    } else if (std::strcmp(key, "edit") == 0) {
+    } else if (std::strcmp(key, kEditWndKeys("edit")) == 0) {
         auto made = std::make_unique<GUIEdit>();
         LoadWidget(made.get(), c);
         edit = made.release();

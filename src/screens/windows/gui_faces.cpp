@@ -13,6 +13,17 @@
 #include "platform/render/render_device.h"
 #include "screens/windows/views.h"
 #include "world/location/location.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of the faces window.
+constexpr auto kFacesKeys = MakeKeyTable("GUI GUIFaces", "gui/*",
+    "trn",
+    "face");
+const KeyTableRegistration kFacesKeysRegistered(kFacesKeys);
+
+}  // namespace
 
 namespace {
 
@@ -29,12 +40,12 @@ void SetBlend(uint32_t source, uint32_t destination) {
 
 bool GUIFaces::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
-    if (IsKey(key, "trn")) {
+    if (IsKey(key, kFacesKeys("trn"))) {
         const char* value = c.NextString(true, "");
         locationName = value ? value : "";
         return true;
     }
-    if (IsKey(key, "face")) {
+    if (IsKey(key, kFacesKeys("face"))) {
         faceButtons.push_back(LoadViewWidget<GUIButton>(*this, c));
         return true;
     }

@@ -7,9 +7,19 @@
 #include "foundation/text/localisation.h"
 #include "foundation/formats/parcon.h"
 #include "gui/widgets/gui_memo.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The key of the info window.
+constexpr auto kInfoKeys = MakeKeyTable("GUI GUIInfo", "gui/*",
+    "memo");
+const KeyTableRegistration kInfoKeysRegistered(kInfoKeys);
+
+}  // namespace
 
 bool GUIInfo::LoadKeyword(ParconCursor& c) {
-    if (IsKey(c.CurrentText(), "memo")) {
+    if (IsKey(c.CurrentText(), kInfoKeys("memo"))) {
         auto widget = std::make_unique<GUIMemo>();
         LoadWidget(widget.get(), c);
         memo = widget.release();

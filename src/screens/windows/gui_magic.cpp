@@ -17,6 +17,21 @@
 #include "magic/spells/spell.h"
 #include "platform/render/render_device.h"
 #include "world/location/shortcut_keys.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of the magic book's window and its group words.
+constexpr auto kMagicWindowKeys = MakeKeyTable("GUI GUIMagic", "gui/*",
+    "SPELLS",
+    "SCROLLS",
+    "DEMONS",
+    "label",
+    "magicSize",
+    "magicSpace");
+const KeyTableRegistration kMagicWindowKeysRegistered(kMagicWindowKeys);
+
+}  // namespace
 
 namespace {
 
@@ -36,9 +51,9 @@ int GroupOfForm(uint8_t form) {
 }
 
 int GroupOfCaption(const char* word) {
-    if (IsKey(word, "SPELLS")) return 0;
-    if (IsKey(word, "SCROLLS")) return 1;
-    if (IsKey(word, "DEMONS")) return 2;
+    if (IsKey(word, kMagicWindowKeys("SPELLS"))) return 0;
+    if (IsKey(word, kMagicWindowKeys("SCROLLS"))) return 1;
+    if (IsKey(word, kMagicWindowKeys("DEMONS"))) return 2;
     return -1;
 }
 
@@ -78,12 +93,12 @@ void GUIMagic::Clear() {
 
 bool GUIMagic::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
-    if (IsKey(key, "label")) {
+    if (IsKey(key, kMagicWindowKeys("label"))) {
         const int group = GroupOfCaption(c.NextString(true, ""));
         if (group >= 0) grid.LoadLabel(*this, group, c);
         return true;
     }
-    if (grid.LoadKeyword(c, "magicSize", "magicSpace")) return true;
+    if (grid.LoadKeyword(c, kMagicWindowKeys("magicSize"), kMagicWindowKeys("magicSpace"))) return true;
     return GUIWindow::LoadKeyword(c);
 }
 

@@ -18,6 +18,32 @@
 #include "screens/windows/gui_screen.h"
 #include "world/location/location.h"
 #include "world/location/location_path_rules.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of the menu and its pages, the words of its actions and of a switch's conditions.
+constexpr auto kMenuKeys = MakeKeyTable("GUI GUIMenu", "gui/*",
+    "OPEN",
+    "REPLACE",
+    "BACK",
+    "QUIT_GAME",
+    "QUIT",
+    "NEW",
+    "SLIDE",
+    "EQUAL",
+    "LESS",
+    "LESS_EQUAL",
+    "GREAT",
+    "GREAT_EQUAL",
+    "DEFAULT",
+    "bkg",
+    "menuButton",
+    "bkgTRN",
+    "screen");
+const KeyTableRegistration kMenuKeysRegistered(kMenuKeys);
+
+}  // namespace
 
 namespace {
 
@@ -53,7 +79,9 @@ void DeleteLocation(Location* location) {
 // --- Actions ---
 
 uint8_t MenuAction::KindOfWord(const char* word) {
-    static const char* const words[] = {"OPEN", "REPLACE", "BACK", "QUIT_GAME", "QUIT", "NEW", "SLIDE"};
+    static const char* const words[] = {kMenuKeys("OPEN"),      kMenuKeys("REPLACE"), kMenuKeys("BACK"),
+                                        kMenuKeys("QUIT_GAME"), kMenuKeys("QUIT"),    kMenuKeys("NEW"),
+                                        kMenuKeys("SLIDE")};
     if (!word) return kNone;
     for (uint8_t i = 0; i < 7; ++i)
         if (std::strcmp(words[i], word) == 0) return static_cast<uint8_t>(i + 1);
@@ -74,7 +102,8 @@ std::unique_ptr<MenuAction> MenuAction::Read(ParconCursor& cursor) {
 }
 
 int32_t MenuSwitchCase::ConditionOfWord(const char* word) {
-    static const char* const words[] = {"EQUAL", "LESS", "LESS_EQUAL", "GREAT", "GREAT_EQUAL", "DEFAULT"};
+    static const char* const words[] = {kMenuKeys("EQUAL"), kMenuKeys("LESS"),        kMenuKeys("LESS_EQUAL"),
+                                        kMenuKeys("GREAT"), kMenuKeys("GREAT_EQUAL"), kMenuKeys("DEFAULT")};
     if (!word) return kInvalid;
     for (int32_t i = 0; i < 6; ++i)
         if (std::strcmp(words[i], word) == 0) return i + 1;
@@ -124,11 +153,11 @@ void MenuPage::Clear() {
 
 bool MenuPage::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
-    if (key && std::strcmp(key, "bkg") == 0) {
+    if (key && std::strcmp(key, kMenuKeys("bkg")) == 0) {
         background = Lower(c.NextString(true, ""));
         return true;
     }
-    if (!key || std::strcmp(key, "menuButton") != 0) return GUIWindow::LoadKeyword(c);
+    if (!key || std::strcmp(key, kMenuKeys("menuButton")) != 0) return GUIWindow::LoadKeyword(c);
     std::unique_ptr<MenuAction> action;
     if (c.IsNextListNamed("switchAction")) {
         c.NextList();
@@ -174,11 +203,11 @@ bool GUIMenu::LoadFile(const char* path) {
 
 bool GUIMenu::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
-    if (key && std::strcmp(key, "bkgTRN") == 0) {
+    if (key && std::strcmp(key, kMenuKeys("bkgTRN")) == 0) {
         AddBackground(c.NextString(true, ""));
         return true;
     }
-    if (key && std::strcmp(key, "screen") == 0) {
+    if (key && std::strcmp(key, kMenuKeys("screen")) == 0) {
         AddPage(c);
         return true;
     }

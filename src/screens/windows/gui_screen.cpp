@@ -10,6 +10,17 @@
 #include "foundation/formats/parcon.h"
 #include "gui/windows/gui_window.h"
 #include "platform/path_resolver.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The key and word of a screen's shortcut.
+constexpr auto kScreenKeys = MakeKeyTable("GUI screen", "gui/*",
+    "shortcutKey",
+    "LOCAL");
+const KeyTableRegistration kScreenKeysRegistered(kScreenKeys);
+
+}  // namespace
 
 // --- Screen ---
 
@@ -24,9 +35,9 @@ void GUIScreen::Load(ParconCursor& cursor) {
 
 bool GUIScreen::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
-    if (!key || std::strcmp(key, "shortcutKey") != 0) return false;
+    if (!key || std::strcmp(key, kScreenKeys("shortcutKey")) != 0) return false;
     const char* word = c.NextString(true, "");
-    if (CompareNoCase(word, "LOCAL") == 0) {
+    if (CompareNoCase(word, kScreenKeys("LOCAL")) == 0) {
         // The player's own key for the action; an action the configuration lacks gives none.
         const char* action = c.NextString(true, "");
         shortcut.alternative = keyBindings.Find(action);
@@ -138,6 +149,13 @@ ScreenKindRow screenRows[] = {
     {"USERS", 0, nullptr},        {"SELECT_GAME", 0, nullptr}, {"SAVE_GAME", 0, nullptr},
     {"CUT_SCENE", 0, nullptr},    {"SWITCH_WEAPON", 0, nullptr},
 };
+
+// The screen kinds a widget's action names, as the demo's word check reads them: from the rows the reader tries.
+const KeyTableRegistration kScreenKindWordsRegistered("GUI screen kind", "gui/*", [] {
+    std::vector<std::string_view> words;
+    for (const ScreenKindRow& row : screenRows) words.push_back(row.word);
+    return words;
+}());
 
 ScreenKindRow* FindScreenRow(const char* word) {
     if (!word) return nullptr;

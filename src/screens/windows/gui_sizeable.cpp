@@ -7,19 +7,35 @@
 #include "foundation/formats/parcon.h"
 #include "gui/windows/gui_kind_bits.h"
 #include "platform/render/render_device.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a framed window.
+constexpr auto kSizeableKeys = MakeKeyTable("GUI GUISizeable", "gui/*",
+    "frameSize",
+    "bkgColor",
+    "ps");
+const KeyTableRegistration kSizeableKeysRegistered(kSizeableKeys);
+// The frame pieces' keys, as the demo's word check reads them: from the names the reader tries.
+const KeyTableRegistration kSizeablePiecesRegistered("GUI GUISizeable frame", "gui/*",
+                                                     std::vector<std::string_view>(std::begin(GUISizeable::kPieceNames),
+                                                                                   std::end(GUISizeable::kPieceNames)));
+
+}  // namespace
 
 bool GUISizeable::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
     if (!key) return false;
-    if (std::strcmp(key, "frameSize") == 0) {
+    if (std::strcmp(key, kSizeableKeys("frameSize")) == 0) {
         frameSize = static_cast<float>(c.NextInt(true, 0));
         return true;
     }
-    if (std::strcmp(key, "bkgColor") == 0) {
+    if (std::strcmp(key, kSizeableKeys("bkgColor")) == 0) {
         bkgColor = ReadGuiColour(c);
         return true;
     }
-    if (std::strcmp(key, "ps") == 0) {
+    if (std::strcmp(key, kSizeableKeys("ps")) == 0) {
         const float left = c.NextFloat(true, 0), bottom = c.NextFloat(true, 0);
         const float w = c.NextFloat(true, 0), h = c.NextFloat(true, 0);
         int32_t screenW = 0, screenH = 0;

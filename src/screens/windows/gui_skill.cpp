@@ -7,6 +7,18 @@
 #include "gui/manager/gui_manager.h"
 #include "gui/widgets/gui_memo.h"
 #include "magic/skills/skill.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of the skill window.
+constexpr auto kSkillWindowKeys = MakeKeyTable("GUI GUISkill", "gui/*",
+    "label",
+    "skillSize",
+    "skillSpace");
+const KeyTableRegistration kSkillWindowKeysRegistered(kSkillWindowKeys);
+
+}  // namespace
 
 namespace {
 
@@ -31,11 +43,11 @@ void GUISkill::Clear() {
 
 bool GUISkill::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
-    if (IsKey(key, "label")) {
+    if (IsKey(key, kSkillWindowKeys("label"))) {
         grid.LoadLabel(*this, DisplayGroup(SkillGroupFromName(c.NextString(true, ""))), c);
         return true;
     }
-    if (grid.LoadKeyword(c, "skillSize", "skillSpace")) return true;
+    if (grid.LoadKeyword(c, kSkillWindowKeys("skillSize"), kSkillWindowKeys("skillSpace"))) return true;
     return GUIWindow::LoadKeyword(c);
 }
 

@@ -11,10 +11,25 @@
 #include "items/item.h"
 #include "items/item_prices.h"
 #include "platform/path_resolver.h"
+#include "foundation/formats/key_table.h"
 
 namespace {
 
-constexpr const char* kSlotNames[GUISpoil::kSlots] = {"weapon", "armour", "shield", "helmet"};
+// The key of the wear warnings' window.
+constexpr auto kSpoilKeys = MakeKeyTable("GUI GUISpoil", "gui/*",
+    "img",
+    "weapon",
+    "armour",
+    "shield",
+    "helmet");
+const KeyTableRegistration kSpoilKeysRegistered(kSpoilKeys);
+
+}  // namespace
+
+namespace {
+
+constexpr const char* kSlotNames[GUISpoil::kSlots] = {kSpoilKeys("weapon"), kSpoilKeys("armour"), kSpoilKeys("shield"),
+                                                      kSpoilKeys("helmet")};
 
 bool IsShieldFor(Actor* hero, Item* item) {
     return item && item->durability.high != 0.0f && (item->typeMask & GUISpoil::kShieldTypeBit) &&
@@ -24,7 +39,7 @@ bool IsShieldFor(Actor* hero, Item* item) {
 }  // namespace
 
 bool GUISpoil::LoadKeyword(ParconCursor& c) {
-    if (IsKey(c.CurrentText(), "img")) {
+    if (IsKey(c.CurrentText(), kSpoilKeys("img"))) {
         GUIImage* image = images.AddImage(c, this);
         for (int slot = 0; image && slot < kSlots; ++slot)
             if (CompareNoCase(image->name, kSlotNames[slot]) == 0) slots[slot] = image;

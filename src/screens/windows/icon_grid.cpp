@@ -10,10 +10,22 @@
 #include "gui/widgets/gui_label.h"
 #include "gui/windows/gui_window.h"
 #include "platform/render/render_device.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of an icon grid, beside the size and space keys its window names.
+constexpr auto kIconGridKeys = MakeKeyTable("GUI icon grid", "gui/*",
+    "rowSize",
+    "labelSpace",
+    "groupsSpace");
+const KeyTableRegistration kIconGridKeysRegistered(kIconGridKeys);
+
+}  // namespace
 
 bool IconGrid::LoadKeyword(ParconCursor& c, const char* sizeKey, const char* spaceKey) {
     const char* key = c.CurrentText();
-    if (IsKey(key, "rowSize")) {
+    if (IsKey(key, kIconGridKeys("rowSize"))) {
         rowSize = static_cast<int8_t>(c.NextInt(true, 10));
         return true;
     }
@@ -23,11 +35,11 @@ bool IconGrid::LoadKeyword(ParconCursor& c, const char* sizeKey, const char* spa
         pair[1] = c.NextFloat(true, 0);
         return true;
     }
-    if (IsKey(key, "labelSpace")) {
+    if (IsKey(key, kIconGridKeys("labelSpace"))) {
         labelSpace = c.NextFloat(true, 0);
         return true;
     }
-    if (IsKey(key, "groupsSpace")) {
+    if (IsKey(key, kIconGridKeys("groupsSpace"))) {
         groupsSpace = c.NextFloat(true, 0);
         return true;
     }

@@ -20,6 +20,24 @@
 #include "screens/widgets/gui_button_ex.h"
 #include "screens/widgets/gui_dynamic.h"
 #include "screens/widgets/gui_edit.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of the item combination window.
+constexpr auto kItemCombKeys = MakeKeyTable("GUI GUIItemComb", "gui/*",
+    "pMainItem",
+    "pModItems",
+    "eItemName",
+    "mDescr",
+    "lCostVal",
+    "lCostText",
+    "bApply",
+    "bCancel",
+    "combTypes");
+const KeyTableRegistration kItemCombKeysRegistered(kItemCombKeys);
+
+}  // namespace
 
 namespace {
 
@@ -50,25 +68,25 @@ void GUIItemComb::Clear() {
 bool GUIItemComb::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
     if (!key) return false;
-    if (std::strcmp(key, "pMainItem") == 0) {
+    if (std::strcmp(key, kItemCombKeys("pMainItem")) == 0) {
         pMainItem = LoadCombWidget<GUIPlace>(*this, c, key);
-    } else if (std::strcmp(key, "pModItems") == 0) {
+    } else if (std::strcmp(key, kItemCombKeys("pModItems")) == 0) {
         pModItems = LoadCombWidget<GUIPlace>(*this, c, key);
-    } else if (std::strcmp(key, "eItemName") == 0) {
+    } else if (std::strcmp(key, kItemCombKeys("eItemName")) == 0) {
         eItemName = LoadCombWidget<GUIEdit>(*this, c, key);
-    } else if (std::strcmp(key, "mDescr") == 0) {
+    } else if (std::strcmp(key, kItemCombKeys("mDescr")) == 0) {
         mDescr = LoadCombWidget<GUIMemo>(*this, c, key);
-    } else if (std::strcmp(key, "lCostVal") == 0) {
+    } else if (std::strcmp(key, kItemCombKeys("lCostVal")) == 0) {
         lCostVal = LoadCombWidget<GUILabel>(*this, c, key);
         lCostVal->SetNumber(0, true);
-    } else if (std::strcmp(key, "lCostText") == 0) {
+    } else if (std::strcmp(key, kItemCombKeys("lCostText")) == 0) {
         lCostText = LoadCombWidget<GUILabel>(*this, c, key);
         lCostText->SetNumber(0, true);
-    } else if (std::strcmp(key, "bApply") == 0) {
+    } else if (std::strcmp(key, kItemCombKeys("bApply")) == 0) {
         bApply = LoadCombWidget<GUIButtonEx>(*this, c, key);
-    } else if (std::strcmp(key, "bCancel") == 0) {
+    } else if (std::strcmp(key, kItemCombKeys("bCancel")) == 0) {
         bCancel = LoadCombWidget<GUIButtonEx>(*this, c, key);
-    } else if (std::strcmp(key, "combTypes") == 0) {
+    } else if (std::strcmp(key, kItemCombKeys("combTypes")) == 0) {
         while (c.IsNextString()) combTypes |= ItemTypeMaskFromName(c.NextString(true, ""), false);
     } else {
         return GUIWindow::LoadKeyword(c);

@@ -11,10 +11,23 @@
 #include "gui/windows/gui_window.h"
 #include "screens/widgets/gui_button_ex.h"
 #include "screens/widgets/gui_edit.h"
+#include "foundation/formats/key_table.h"
 
 namespace {
 
-const char* const kHeroTagWords[NewGameScreen::kHeroCount] = {"VELT", "MIRE", "KESH"};
+// The hero words a widget's NEW_GAME action names.
+constexpr auto kNewGameHeroWords = MakeKeyTable("GUI NEW_GAME hero", "gui/*",
+    "VELT",
+    "MIRE",
+    "KESH");
+const KeyTableRegistration kNewGameHeroWordsRegistered(kNewGameHeroWords);
+
+}  // namespace
+
+namespace {
+
+const char* const kHeroTagWords[NewGameScreen::kHeroCount] = {kNewGameHeroWords("VELT"), kNewGameHeroWords("MIRE"),
+                                                              kNewGameHeroWords("KESH")};
 const char* const kHeroTextKeys[NewGameScreen::kHeroCount * 2] = {
     "veltor.choiceName", "veltor.choiceDescr", "mirel.choiceName",
     "mirel.choiceDescr", "kesh.choiceName",   "kesh.choiceDescr"};

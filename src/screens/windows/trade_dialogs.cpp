@@ -16,6 +16,17 @@
 #include "items/item.h"
 #include "screens/repair_cost.h"
 #include "screens/widgets/gui_dynamic.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of the repair, reserve and buy dialogs.
+constexpr auto kTradeDialogKeys = MakeKeyTable("GUI trade dialog", "gui/*",
+    "itemSpace",
+    "stMarginSize");
+const KeyTableRegistration kTradeDialogKeysRegistered(kTradeDialogKeys);
+
+}  // namespace
 
 namespace {
 
@@ -112,11 +123,11 @@ void ItemTradeDialog::Clear() {
 bool ItemTradeDialog::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
     if (!key) return false;
-    if (std::strcmp(key, "itemSpace") == 0) {
+    if (std::strcmp(key, kTradeDialogKeys("itemSpace")) == 0) {
         itemSpace = c.NextFloat(true, 0);
         return true;
     }
-    if (std::strcmp(key, "stMarginSize") == 0) {
+    if (std::strcmp(key, kTradeDialogKeys("stMarginSize")) == 0) {
         stMarginSize = c.NextFloat(true, 0);
         return true;
     }

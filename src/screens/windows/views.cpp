@@ -14,6 +14,22 @@
 #include "gui/widgets/gui_memo.h"
 #include "platform/path_resolver.h"
 #include "screens/windows/game_lists.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of the actor, dialogue list and text views.
+constexpr auto kViewKeys = MakeKeyTable("GUI views", "gui/*",
+    "caption",
+    "list",
+    "face",
+    "control",
+    "none",
+    "click",
+    "full");
+const KeyTableRegistration kViewKeysRegistered(kViewKeys);
+
+}  // namespace
 
 namespace {
 
@@ -45,15 +61,15 @@ const char* SpeakerDisplayName(const std::string& speaker) {
 
 bool GUIActorView::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
-    if (IsKey(key, "caption")) {
+    if (IsKey(key, kViewKeys("caption"))) {
         caption = LoadViewWidget<GUIMemo>(*this, c);
         return true;
     }
-    if (IsKey(key, "list")) {
+    if (IsKey(key, kViewKeys("list"))) {
         list = LoadViewWidget<ActorTopicList>(*this, c);
         return true;
     }
-    if (IsKey(key, "face")) {
+    if (IsKey(key, kViewKeys("face"))) {
         face = images.AddImage(c, this);
         return true;
     }
@@ -101,15 +117,15 @@ void GUIActorView::OnVisibilityChanged(bool notify) {
 
 bool GUIDialogueListView::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
-    if (IsKey(key, "caption")) {
+    if (IsKey(key, kViewKeys("caption"))) {
         caption = LoadViewWidget<GUIMemo>(*this, c);
         return true;
     }
-    if (IsKey(key, "list")) {
+    if (IsKey(key, kViewKeys("list"))) {
         list = LoadViewWidget<DialogueList>(*this, c);
         return true;
     }
-    if (IsKey(key, "face")) {
+    if (IsKey(key, kViewKeys("face"))) {
         face = images.AddImage(c, this);
         return true;
     }
@@ -174,9 +190,9 @@ void GUIQuestView::ShowText(Dialogue* dialogue) {
 // --- GUITextView ---
 
 bool GUITextView::LoadKeyword(ParconCursor& c) {
-    if (IsKey(c.CurrentText(), "control")) {
+    if (IsKey(c.CurrentText(), kViewKeys("control"))) {
         const char* value = c.NextString(true, "");
-        static constexpr const char* kModes[] = {"none", "click", "full"};
+        static constexpr const char* kModes[] = {kViewKeys("none"), kViewKeys("click"), kViewKeys("full")};
         for (int32_t i = 0; i < 3; ++i)
             if (value && CompareNoCase(value, kModes[i]) == 0) control = i;
         return true;

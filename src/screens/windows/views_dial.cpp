@@ -18,6 +18,23 @@
 #include "screens/widgets/gui_button_ex.h"
 #include "screens/windows/views.h"
 #include "world/location/location.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of the conversation view.
+constexpr auto kDialViewKeys = MakeKeyTable("GUI GUIDialView", "gui/*",
+    "forward",
+    "backward",
+    "page",
+    "memo",
+    "caption",
+    "bSound",
+    "face",
+    "speaksMask");
+const KeyTableRegistration kDialViewKeysRegistered(kDialViewKeys);
+
+}  // namespace
 
 namespace {
 
@@ -28,35 +45,35 @@ constexpr size_t kMaxVoicePath = 259;
 
 bool GUIDialView::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
-    if (IsKey(key, "forward")) {
+    if (IsKey(key, kDialViewKeys("forward"))) {
         forward = LoadViewWidget<GUIButtonEx>(*this, c);
         return true;
     }
-    if (IsKey(key, "backward")) {
+    if (IsKey(key, kDialViewKeys("backward"))) {
         backward = LoadViewWidget<GUIButtonEx>(*this, c);
         return true;
     }
-    if (IsKey(key, "page")) {
+    if (IsKey(key, kDialViewKeys("page"))) {
         page = LoadViewWidget<GUILabel>(*this, c);
         return true;
     }
-    if (IsKey(key, "memo")) {
+    if (IsKey(key, kDialViewKeys("memo"))) {
         memo = LoadViewWidget<GUIMemo>(*this, c);
         return true;
     }
-    if (IsKey(key, "caption")) {
+    if (IsKey(key, kDialViewKeys("caption"))) {
         caption = LoadViewWidget<GUIMemo>(*this, c);
         return true;
     }
-    if (IsKey(key, "bSound")) {
+    if (IsKey(key, kDialViewKeys("bSound"))) {
         bSound = LoadViewWidget<GUIButtonSound>(*this, c);
         return true;
     }
-    if (IsKey(key, "face")) {
+    if (IsKey(key, kDialViewKeys("face"))) {
         face = images.AddImage(c, this);
         return true;
     }
-    if (IsKey(key, "speaksMask")) {
+    if (IsKey(key, kDialViewKeys("speaksMask"))) {
         const char* mask = c.NextString(true, "");
         speaksMask = mask ? mask : "";
         return true;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/formats/parcon.h"
+#include "foundation/formats/key_table.h"
 
 uint32_t propertyWindowSections = kSectionFlags | kSectionLights | kSectionBkg;
 
@@ -18,6 +19,13 @@ constexpr Keyword kKeywords[] = {
     {"WATER", kSectionWater}, {"SKY", kSectionSky},       {"MUSIC", kSectionMusic}, {"GRID", kSectionGrid},
     {"DEFORM", kSectionDeform}, {"MAP", kSectionMap},     {"BALANCE", kSectionBalance},
 };
+
+// The section words, as the demo's word check reads them: from the rows the reader tries.
+const KeyTableRegistration kPropertySectionWordsRegistered("editor property window", "trnPropWnd.cfg", [] {
+    std::vector<std::string_view> words;
+    for (const Keyword& row : kKeywords) words.push_back(row.name);
+    return words;
+}());
 
 }  // namespace
 

@@ -39,6 +39,44 @@
 #include "world/terrain/tile_instance.h"
 #include "world/sky/time_environment_table.h"
 #include "world/sky/time_of_day.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a location file.
+constexpr auto kLocationKeys = MakeKeyTable("location", "*.trn",
+    "size",
+    "cam",
+    "light",
+    "ambient",
+    "bkg",
+    "portal",
+    "vil",
+    "remove",
+    "balance",
+    "updDayTime",
+    "dayTime",
+    "dayTimes",
+    "rain",
+    "water",
+    "skyDome",
+    "skyTxr",
+    "reflTxr",
+    "music",
+    "flags",
+    "onVisit",
+    "onActive",
+    "north",
+    "times",
+    "enviro",
+    "verts",
+    "rMdlTxr",
+    "rects",
+    "objects",
+    "randomTextures");
+const KeyTableRegistration kLocationKeysRegistered(kLocationKeys);
+
+}  // namespace
 
 namespace {
 
@@ -279,7 +317,7 @@ bool Location::Load(const char* path, ChunkReader* saveState, int32_t cellsXOver
         if (!list || !list->Name()) continue;
         ParconCursor c(list);
         const std::string_view key = list->Name();
-        if (key == "size") {
+        if (key == kLocationKeys("size")) {
             // The writer puts the size first; one after other keys makes the grid anew, and what was
             // read before it is lost: the designer is told, since a save would write the loss.
             if (keysRead) {
@@ -294,39 +332,39 @@ bool Location::Load(const char* path, ChunkReader* saveState, int32_t cellsXOver
             const CellCount rows = ReadCellCount(written);
             fileGrid = columns.text + " x " + rows.text;
             fileColumns = columns.value;
-        } else if (key == "cam") {
+        } else if (key == kLocationKeys("cam")) {
             camera.ReadSettings(c);
-        } else if (key == "light") {
+        } else if (key == kLocationKeys("light")) {
             const uint32_t colour = c.NextColor(true, 0);
             SetLightColour(ByteOf(colour, 16), ByteOf(colour, 8), ByteOf(colour, 0), 0.0f);
             SetSunAngle(c.NextFloat(true, 0.0f));
             lightRampLow = c.NextFloat(true, 0.0f);
             lightRampHigh = c.NextFloat(true, 0.0f);
             if (c.Next()) shadowFactor = c.CurrentText() ? ParconAtof(c.CurrentText()) : 0.0f;
-        } else if (key == "ambient") {
+        } else if (key == kLocationKeys("ambient")) {
             const uint32_t colour = c.NextColor(true, 0);
             SetAmbientColour(ByteOf(colour, 16), ByteOf(colour, 8), ByteOf(colour, 0));
             ambientFromLight = c.NextInt(true, 0) != 0 ? 1 : 0;
             ambientFactor = c.NextFloat(true, 0.0f);
-        } else if (key == "bkg") {
+        } else if (key == kLocationKeys("bkg")) {
             SetBackgroundColour(c.NextColor(true, 0));
             const float start = c.NextFloat(true, 0.0f);
             SetFogRange(start, c.NextFloat(true, 0.0f));
-        } else if (key == "portal") {
+        } else if (key == kLocationKeys("portal")) {
             portalsEnabled = c.NextInt(true, 0) != 0 ? 1 : 0;
-        } else if (key == "vil") {
+        } else if (key == kLocationKeys("vil")) {
             SetVillage(c.NextInt(true, 0) != 0);
-        } else if (key == "remove") {
+        } else if (key == kLocationKeys("remove")) {
             removeFlag = c.NextInt(true, 0) != 0 ? 1 : 0;
-        } else if (key == "balance") {
+        } else if (key == kLocationKeys("balance")) {
             balance = c.NextInt(true, 0) != 0 ? 1 : 0;
-        } else if (key == "updDayTime") {
+        } else if (key == kLocationKeys("updDayTime")) {
             updateDayTime = c.NextInt(true, 0) != 0 ? 1 : 0;
-        } else if (key == "dayTime") {
+        } else if (key == kLocationKeys("dayTime")) {
             dayTime = static_cast<uint8_t>(TimeOfDayFromName(c.NextString(true, "")));
-        } else if (key == "dayTimes") {
+        } else if (key == kLocationKeys("dayTimes")) {
             for (uint8_t& share : dayTimes) share = static_cast<uint8_t>(c.NextInt(true, 0));
-        } else if (key == "rain") {
+        } else if (key == kLocationKeys("rain")) {
             const bool on = c.NextInt(true, 0) != 0;
             const float rate = c.NextFloat(true, 0.0f);
             const float speed = c.NextFloat(true, 0.0f);
@@ -339,35 +377,35 @@ bool Location::Load(const char* path, ChunkReader* saveState, int32_t cellsXOver
             }
             if (on) weather.Start(true);
             else weather.Stop();
-        } else if (key == "water") {
+        } else if (key == kLocationKeys("water")) {
             waterLevel = c.NextFloat(true, 0.0f);
-        } else if (key == "skyDome") {
+        } else if (key == kLocationKeys("skyDome")) {
             if (!skyDome) skyDome = new SkyDome;
             skyDome->ReadText(c);
-        } else if (key == "skyTxr") {
+        } else if (key == kLocationKeys("skyTxr")) {
             SetSkyTexture(c.NextString(true, ""));
-        } else if (key == "reflTxr") {
+        } else if (key == kLocationKeys("reflTxr")) {
             SetReflectionTexture(c.NextString(true, ""));
-        } else if (key == "music") {
+        } else if (key == kLocationKeys("music")) {
             SetMusic(c.NextString(true, ""));
             if (c.Next()) {
                 const float volume = c.CurrentText() ? ParconAtof(c.CurrentText()) : 0.0f;
                 SetMusicVolume(std::clamp(volume, 0.0f, 1.0f));
             }
-        } else if (key == "flags") {
+        } else if (key == kLocationKeys("flags")) {
             while (SkipToNextList(c)) {
                 ParconList* entry = c.CurrentList();
                 ParconCursor e(entry);
-                if (NameIs(entry, "onVisit")) SetOnVisitFlag(e.NextString(true, ""));
-                else if (NameIs(entry, "onActive")) SetOnActiveFlag(e.NextString(true, ""));
+                if (NameIs(entry, kLocationKeys("onVisit"))) SetOnVisitFlag(e.NextString(true, ""));
+                else if (NameIs(entry, kLocationKeys("onActive"))) SetOnActiveFlag(e.NextString(true, ""));
             }
-        } else if (key == "north") {
+        } else if (key == kLocationKeys("north")) {
             northAngle = c.NextFloat(true, 0.0f);
-        } else if (key == "times") {
+        } else if (key == kLocationKeys("times")) {
             if (timeEnvironments) timeEnvironments->ReadText(c);
-        } else if (key == "enviro") {
+        } else if (key == kLocationKeys("enviro")) {
             enviroPresets.ReadText(c);
-        } else if (key == "verts") {
+        } else if (key == kLocationKeys("verts")) {
             const size_t count = vertexBlocks.size();
             const float start = bar.progress;
             size_t k = 0;
@@ -393,10 +431,10 @@ bool Location::Load(const char* path, ChunkReader* saveState, int32_t cellsXOver
             WarnOfEntries(list, path, vertexBlocks.size(), "vertex", "vertices", *this);
             for (TerrainVertex* vertex : vertexBlocks) vertex->UpdateNormal(colours == nullptr);
             vertsRead = true;
-        } else if (key == "rMdlTxr") {
+        } else if (key == kLocationKeys("rMdlTxr")) {
             while (c.Next())
                 if (const char* name = c.CurrentText()) models.atlasNames.emplace_back(name);
-        } else if (key == "rects") {
+        } else if (key == kLocationKeys("rects")) {
             WarnOfEntries(list, path, rects.size(), "rect", "rects", *this);
             const size_t count = rects.size();
             const float start = bar.progress;
@@ -408,9 +446,9 @@ bool Location::Load(const char* path, ChunkReader* saveState, int32_t cellsXOver
                 bar.progress = start + static_cast<float>(k) * 0.08f / static_cast<float>(count);
                 DrawProgressBar(bar, nullptr);
             }
-        } else if (key == "objects") {
+        } else if (key == kLocationKeys("objects")) {
             if (levelObjects) levelObjects->ReadObjects(c, colours, &bar, 0.52f);
-        } else if (key == "randomTextures") {
+        } else if (key == kLocationKeys("randomTextures")) {
             int sample = -1;
             if (c.Next() && c.CurrentText()) {
                 sample = ParconAtoi(c.CurrentText());

@@ -15,6 +15,22 @@
 #include "world/terrain/terrain_texture_library.h"
 #include "world/terrain/terrain_vertex.h"
 #include "world/terrain/tile_instance.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of the older terrain description and of a terrain copy's control file.
+constexpr auto kTerrainImportKeys = MakeKeyTable("terrain import", "",
+    "vert",
+    "size",
+    "cam",
+    "fog",
+    "bkgColor",
+    "lightColor",
+    "move");
+const KeyTableRegistration kTerrainImportKeysRegistered(kTerrainImportKeys);
+
+}  // namespace
 
 namespace {
 
@@ -62,7 +78,7 @@ bool Location::ImportTerrain(const char* path, int32_t overrideX, int32_t overri
         ParconCursor c(top.CurrentList());
         const char* key = c.CurrentText();
         if (!key) continue;
-        if (std::strcmp(key, "vert") == 0) {
+        if (std::strcmp(key, kTerrainImportKeys("vert")) == 0) {
             const int32_t index = c.NextInt(true, 0);
             c.NextInt(true, 0);
             c.NextInt(true, 0);
@@ -73,18 +89,18 @@ bool Location::ImportTerrain(const char* path, int32_t overrideX, int32_t overri
             TerrainCornerVertex* corner = cornerVertices[static_cast<size_t>(index)];
             corner->baseHeight = height + static_cast<float>(level) * escarpmentStep;
             corner->RefreshHeight(false);
-        } else if (std::strcmp(key, "size") == 0) {
+        } else if (std::strcmp(key, kTerrainImportKeys("size")) == 0) {
             CreateGridFromSizeList(c, *list, path, overrideX, overrideZ, "Location::ImportTerrain()");
-        } else if (std::strcmp(key, "cam") == 0) {
+        } else if (std::strcmp(key, kTerrainImportKeys("cam")) == 0) {
             camera.ReadSettings(c);
-        } else if (std::strcmp(key, "fog") == 0) {
+        } else if (std::strcmp(key, kTerrainImportKeys("fog")) == 0) {
             const int32_t start = c.NextInt(true, 0), end = c.NextInt(true, 0);
             SetFogRange(static_cast<float>(start), static_cast<float>(end));
-        } else if (std::strcmp(key, "bkgColor") == 0) {
+        } else if (std::strcmp(key, kTerrainImportKeys("bkgColor")) == 0) {
             const float r = Byte(c), g = Byte(c), b = Byte(c);
             c.NextInt(true, 0);  // alpha: read, not used
             SetBackgroundColourRGB(r, g, b);
-        } else if (std::strcmp(key, "lightColor") == 0) {
+        } else if (std::strcmp(key, kTerrainImportKeys("lightColor")) == 0) {
             const float r = Byte(c), g = Byte(c), b = Byte(c);
             SetLightColourAndUpdate(r, g, b, 0.55f);
         }
@@ -117,7 +133,7 @@ bool Location::CopyTerrainFrom(Location& source, const char* path) {
         ParconCursor c(top.CurrentList());
         const char* key = c.CurrentText();
         if (!key) continue;
-        if (std::strcmp(key, "size") == 0) {
+        if (std::strcmp(key, kTerrainImportKeys("size")) == 0) {
             ParconCursor probe = c;
             if (probe.Next() && probe.Next()) {
                 // The file's size is held to the loader's limits, and refused as the loader refuses it.
@@ -127,7 +143,7 @@ bool Location::CopyTerrainFrom(Location& source, const char* path) {
             } else {
                 CreateTerrainGrid(sizeX, sizeZ, path);
             }
-        } else if (std::strcmp(key, "move") == 0) {
+        } else if (std::strcmp(key, kTerrainImportKeys("move")) == 0) {
             moveX = HeldMove(c.NextInt(true, 0));
             moveZ = HeldMove(c.NextInt(true, 0));
         }

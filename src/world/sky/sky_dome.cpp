@@ -8,6 +8,18 @@
 #include "foundation/formats/parcon.h"
 #include "foundation/files/stream.h"
 #include "platform/render/render_device.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a sky dome.
+constexpr auto kSkyDomeKeys = MakeKeyTable("location sky dome", "*.trn *.col",
+    "layer",
+    "posY",
+    "scale");
+const KeyTableRegistration kSkyDomeKeysRegistered(kSkyDomeKeys);
+
+}  // namespace
 
 namespace {
 
@@ -47,15 +59,15 @@ void SkyDome::ReadText(ParconCursor cursor) {
         if (!list) continue;
         const char* key = list->Name();
         ParconCursor item(list);
-        if (key && std::strcmp(key, "layer") == 0) {
+        if (key && std::strcmp(key, kSkyDomeKeys("layer")) == 0) {
             // Held until read: a missing value raises the fatal error from inside ReadText.
             auto layer = std::make_unique<SkyLayer>(this);
             layer->ReadText(item);
             layers.Append(layer.release());
-        } else if (key && std::strcmp(key, "posY") == 0) {
+        } else if (key && std::strcmp(key, kSkyDomeKeys("posY")) == 0) {
             posY = item.NextFloat(true, 0.0f);
             if (item.Next()) posYParallax = item.AsInt(0) != 0 ? 1 : 0;
-        } else if (key && std::strcmp(key, "scale") == 0) {
+        } else if (key && std::strcmp(key, kSkyDomeKeys("scale")) == 0) {
             scale = item.NextFloat(true, 0.0f);
         }
     }

@@ -17,6 +17,31 @@
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
 #include "world/sky/sky_dome.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a sky dome's layer and the words of its mapping.
+constexpr auto kSkyLayerKeys = MakeKeyTable("location sky layer", "*.trn *.col",
+    "name",
+    "txr",
+    "color",
+    "transparent",
+    "mapUV",
+    "CYLINDER",
+    "uTile",
+    "ang",
+    "angMin",
+    "angMax",
+    "numDivH",
+    "numDivV",
+    "numDivTAlpha",
+    "numDivBAlpha",
+    "rot",
+    "csOnly");
+const KeyTableRegistration kSkyLayerKeysRegistered(kSkyLayerKeys);
+
+}  // namespace
 
 namespace {
 
@@ -275,43 +300,43 @@ void SkyLayer::ReadText(ParconCursor cursor) {
         if (!list) continue;
         ParconCursor key(list);
         const char* keyName = list->Name();
-        if (IsKey(keyName, "name")) {
+        if (IsKey(keyName, kSkyLayerKeys("name"))) {
             name = CopyName(key.NextString(true, nullptr));
-        } else if (IsKey(keyName, "txr")) {
+        } else if (IsKey(keyName, kSkyLayerKeys("txr"))) {
             textureName = CopyName(key.NextString(true, nullptr));
-        } else if (IsKey(keyName, "color")) {
+        } else if (IsKey(keyName, kSkyLayerKeys("color"))) {
             colour = key.NextColor(true, kWhite) | 0xFF000000u;
-        } else if (IsKey(keyName, "transparent")) {
+        } else if (IsKey(keyName, kSkyLayerKeys("transparent"))) {
             transparency = static_cast<uint8_t>(key.NextInt(true, 0));
-        } else if (IsKey(keyName, "mapUV")) {
+        } else if (IsKey(keyName, kSkyLayerKeys("mapUV"))) {
             const char* word = key.NextString(true, nullptr);
-            mapping = word && std::strcmp(word, "CYLINDER") == 0 ? kCylinder : kHemisphere;
+            mapping = word && std::strcmp(word, kSkyLayerKeys("CYLINDER")) == 0 ? kCylinder : kHemisphere;
             if (key.Next()) {
                 const char* text = key.CurrentText();
                 vStart = text ? ParconAtof(text) : 0.0f;
                 vEnd = key.NextFloat(true, 0.0f);
             }
-        } else if (IsKey(keyName, "uTile")) {
+        } else if (IsKey(keyName, kSkyLayerKeys("uTile"))) {
             uTile = key.NextFloat(true, 0.0f);
-        } else if (IsKey(keyName, "ang")) {
+        } else if (IsKey(keyName, kSkyLayerKeys("ang"))) {
             angMin = key.NextFloat(true, 0.0f) * kDegreesToRadians;
             angMax = key.NextFloat(true, 0.0f) * kDegreesToRadians;
-        } else if (IsKey(keyName, "angMin")) {
+        } else if (IsKey(keyName, kSkyLayerKeys("angMin"))) {
             angMin = key.NextFloat(true, 0.0f) * kDegreesToRadians;
-        } else if (IsKey(keyName, "angMax")) {
+        } else if (IsKey(keyName, kSkyLayerKeys("angMax"))) {
             angMax = key.NextFloat(true, 0.0f) * kDegreesToRadians;
-        } else if (IsKey(keyName, "numDivH")) {
+        } else if (IsKey(keyName, kSkyLayerKeys("numDivH"))) {
             rows = key.NextInt(true, 0);
-        } else if (IsKey(keyName, "numDivV")) {
+        } else if (IsKey(keyName, kSkyLayerKeys("numDivV"))) {
             columns = key.NextInt(true, 0);
-        } else if (IsKey(keyName, "numDivTAlpha")) {
+        } else if (IsKey(keyName, kSkyLayerKeys("numDivTAlpha"))) {
             topFadeRows = key.NextInt(true, 0);
-        } else if (IsKey(keyName, "numDivBAlpha")) {
+        } else if (IsKey(keyName, kSkyLayerKeys("numDivBAlpha"))) {
             bottomFadeRows = key.NextInt(true, 0);
-        } else if (IsKey(keyName, "rot")) {
+        } else if (IsKey(keyName, kSkyLayerKeys("rot"))) {
             rotationOffset = key.NextFloat(true, 0.0f) * kDegreesToRadians;
             rotationSpeed = key.NextFloat(false, 0.0f) * kDegreesToRadians;
-        } else if (IsKey(keyName, "csOnly")) {
+        } else if (IsKey(keyName, kSkyLayerKeys("csOnly"))) {
             cutSceneOnly = key.NextInt(true, 0) != 0 ? 1 : 0;
         }
     }

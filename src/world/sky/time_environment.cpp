@@ -16,6 +16,25 @@
 #include "foundation/draw/texture_ref.h"
 #include "world/sky/time_of_day.h"
 #include "world/sky/weather.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a time-of-day environment.
+constexpr auto kTimeEnvironmentKeys = MakeKeyTable("location time environment", "*.trn *.col",
+    "type",
+    "name",
+    "light",
+    "ambient",
+    "bkg",
+    "rain",
+    "skyTxr",
+    "reflectTxr",
+    "music",
+    "skyDome");
+const KeyTableRegistration kTimeEnvironmentKeysRegistered(kTimeEnvironmentKeys);
+
+}  // namespace
 
 namespace {
 
@@ -300,11 +319,11 @@ void TimeEnvironment::ReadText(ParconCursor cursor) {
         const char* key = item.CurrentText();
         if (!key) continue;
         const std::string_view k(key);
-        if (k == "type") {
+        if (k == kTimeEnvironmentKeys("type")) {
             dayTime = TimeOfDayFromName(item.NextString(true, nullptr));
-        } else if (k == "name") {
+        } else if (k == kTimeEnvironmentKeys("name")) {
             name = item.NextString(true, "");
-        } else if (k == "light") {
+        } else if (k == kTimeEnvironmentKeys("light")) {
             SetColourFromPacked(lightColour, item.NextColor(true, 0));
             sunAngle = item.NextFloat(true, 0.0f);
             if (item.Next()) {
@@ -312,15 +331,15 @@ void TimeEnvironment::ReadText(ParconCursor cursor) {
                 lightRampLow = low ? ParconAtof(low) : 0.0f;
                 lightRampHigh = item.NextFloat(true, 0.9f);
             }
-        } else if (k == "ambient") {
+        } else if (k == kTimeEnvironmentKeys("ambient")) {
             SetColourFromPacked(ambientColour, item.NextColor(true, 0));
             ambientFromLight = item.NextInt(true, 0) != 0;
             ambientFactor = item.NextFloat(true, 0.0f);
-        } else if (k == "bkg") {
+        } else if (k == kTimeEnvironmentKeys("bkg")) {
             SetColourFromPacked(backgroundColour, item.NextColor(true, 0));
             fogNear = item.NextFloat(true, 0.0f);
             fogFar = item.NextFloat(true, 0.0f);
-        } else if (k == "rain") {
+        } else if (k == kTimeEnvironmentKeys("rain")) {
             rain = item.NextInt(true, 0) != 0;
             rainRate = item.NextFloat(true, 0.0f);
             rainSpeed = item.NextFloat(true, 0.0f);
@@ -341,13 +360,13 @@ void TimeEnvironment::ReadText(ParconCursor cursor) {
                 ParconCursor stormItem(item.CurrentList());
                 storm = stormItem.NextInt(true, 0) != 0;
             }
-        } else if (k == "skyTxr") {
+        } else if (k == kTimeEnvironmentKeys("skyTxr")) {
             skyTexture = item.NextString(true, "");
-        } else if (k == "reflectTxr") {
+        } else if (k == kTimeEnvironmentKeys("reflectTxr")) {
             reflectionTexture = item.NextString(true, "");
-        } else if (k == "music") {
+        } else if (k == kTimeEnvironmentKeys("music")) {
             music = item.NextString(true, "");
-        } else if (k == "skyDome") {
+        } else if (k == kTimeEnvironmentKeys("skyDome")) {
             skyDome.ReadText(item);
         }
     }

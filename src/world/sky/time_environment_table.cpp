@@ -22,6 +22,17 @@
 #include "platform/user_folder.h"
 #include "world/location/location.h"
 #include "world/sky/sky_dome.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a location's time-of-day table.
+constexpr auto kTimeTableKeys = MakeKeyTable("location times", "*.trn",
+    "time",
+    "actTime");
+const KeyTableRegistration kTimeTableKeysRegistered(kTimeTableKeys);
+
+}  // namespace
 
 DayClock dayClock;
 
@@ -258,11 +269,11 @@ void TimeEnvironmentTable::ReadText(ParconCursor cursor) {
         ParconCursor item(cursor.CurrentList());
         const char* key = item.CurrentText();
         if (!key) continue;
-        if (std::string_view(key) == "time") {
+        if (std::string_view(key) == kTimeTableKeys("time")) {
             auto environment = std::make_unique<TimeEnvironment>();
             environment->ReadText(item);
             Add(std::move(environment));
-        } else if (std::string_view(key) == "actTime") {
+        } else if (std::string_view(key) == kTimeTableKeys("actTime")) {
             const int32_t index = item.NextInt(true, -1);
             if (At(index)) current = At(index);
         }

@@ -13,6 +13,19 @@
 #include "world/terrain/terrain_node.h"
 #include "world/terrain/terrain_texture_library.h"
 #include "world/terrain/terrain_vertex.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of a location's grid map.
+constexpr auto kGridMapKeys = MakeKeyTable("terrain grid map", "*.trn",
+    "size",
+    "type",
+    "v",
+    "r");
+const KeyTableRegistration kGridMapKeysRegistered(kGridMapKeys);
+
+}  // namespace
 
 namespace {
 
@@ -164,7 +177,7 @@ void TerrainGridMap::Read(ParconList* root) {
         const char* name = list ? list->Name() : nullptr;
         if (!name) continue;
         ParconCursor cursor(list);
-        if (std::strcmp(name, "size") == 0) {
+        if (std::strcmp(name, kGridMapKeys("size")) == 0) {
             const int32_t r = cursor.NextInt(false, 0);
             // The size decides the allocation: refuse what no brush can be.
             if (r < 0 || r > kMaxHalfSize)
@@ -172,9 +185,9 @@ void TerrainGridMap::Read(ParconList* root) {
                              "\"%s\", line %d: brush half size %d is outside 0..%d",
                              list->sourceFile ? list->sourceFile : "", list->line, r, kMaxHalfSize);
             Resize(r);
-        } else if (std::strcmp(name, "type") == 0) {
+        } else if (std::strcmp(name, kGridMapKeys("type")) == 0) {
             type = cursor.NextInt(false, 0);
-        } else if (std::strcmp(name, "v") == 0) {
+        } else if (std::strcmp(name, kGridMapKeys("v")) == 0) {
             size_t n = 0;
             for (int32_t k = 1; k < list->count && n < vertexEntries.size(); ++k) {
                 ParconList* item = list->items[k].AsList();
@@ -186,7 +199,7 @@ void TerrainGridMap::Read(ParconList* root) {
                 entry.paintedType = static_cast<int16_t>(values.NextInt(false, 0));
                 entry.imposedType = static_cast<int16_t>(values.NextInt(false, 0));
             }
-        } else if (std::strcmp(name, "r") == 0) {
+        } else if (std::strcmp(name, kGridMapKeys("r")) == 0) {
             size_t n = 0;
             for (int32_t k = 1; k < list->count && n < cellEntries.size(); ++k) {
                 ParconList* item = list->items[k].AsList();

@@ -15,6 +15,19 @@
 #include "world/terrain/terrain_tile_id.h"
 #include "world/terrain/tile_library_lists.h"
 #include "world/terrain/tile_library_reading.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of the terrain model library.
+constexpr auto kTerrainModelKeys = MakeKeyTable("terrain model library", "*.mdls",
+    "mdl",
+    "forceTxr",
+    "mdls",
+    "type");
+const KeyTableRegistration kTerrainModelKeysRegistered(kTerrainModelKeys);
+
+}  // namespace
 
 TerrainModelLibrary terrainModelLibrary;
 
@@ -315,7 +328,7 @@ void TerrainModelLibrary::ReadGroup(ParconList* list, TileModelType& type, Readi
             continue;
         }
         const char* name = item->Name();
-        if (!name || std::strcmp(name, "mdl") != 0) continue;
+        if (!name || std::strcmp(name, kTerrainModelKeys("mdl")) != 0) continue;
         TileModel* model = ReadModel(item, type, group.get(), place);
         if (model && cell < cellCount) {
             if (group->cells.size() <= static_cast<size_t>(cell)) group->cells.resize(static_cast<size_t>(cell) + 1);
@@ -332,12 +345,12 @@ void TerrainModelLibrary::ReadType(ParconList* list, ReadingPlace& place) {
     type->number = c.NextInt(true, 0);
     type->library = this;
     place.ForEachNamedList(c, [&](const char* name, ParconList* item) {
-        if (std::strcmp(name, "forceTxr") == 0) {
+        if (std::strcmp(name, kTerrainModelKeys("forceTxr")) == 0) {
             ParconCursor f(item);
             type->forceTxr = f.NextInt(true, 0);
-        } else if (std::strcmp(name, "mdl") == 0) {
+        } else if (std::strcmp(name, kTerrainModelKeys("mdl")) == 0) {
             ReadModel(item, *type, nullptr, place);
-        } else if (std::strcmp(name, "mdls") == 0) {
+        } else if (std::strcmp(name, kTerrainModelKeys("mdls")) == 0) {
             ReadGroup(item, *type, place);
         }
     });
@@ -354,7 +367,7 @@ void TerrainModelLibrary::Load(const char* path) {
     place.Run([&] {
         ParconCursor top(parcon.root);
         place.ForEachNamedList(top, [&](const char* name, ParconList* list) {
-            if (std::strcmp(name, "type") == 0) ReadType(list, place);
+            if (std::strcmp(name, kTerrainModelKeys("type")) == 0) ReadType(list, place);
         });
     });
     LoadPendingTextures();

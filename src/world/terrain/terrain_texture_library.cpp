@@ -13,6 +13,20 @@
 #include "world/terrain/terrain_tile_id.h"
 #include "world/terrain/tile_library_lists.h"
 #include "world/terrain/tile_library_reading.h"
+#include "foundation/formats/key_table.h"
+
+namespace {
+
+// The keys of the terrain texture library.
+constexpr auto kTerrainTextureKeys = MakeKeyTable("terrain texture library", "*.txrs",
+    "txr",
+    "txrs",
+    "uvMargin",
+    "forcePath",
+    "type");
+const KeyTableRegistration kTerrainTextureKeysRegistered(kTerrainTextureKeys);
+
+}  // namespace
 
 TerrainTextureLibrary terrainTextureLibrary;
 
@@ -288,9 +302,9 @@ void TerrainTextureLibrary::ReadType(ParconList* list, ReadingPlace& place) {
     type->tileSize = tileTextureSize;
     if (c.IsNextString()) type->groundMaterial = GroundMaterialFromName(c.NextString(false, nullptr));
     place.ForEachNamedList(c, [&](const char* name, ParconList* item) {
-        if (std::strcmp(name, "txr") == 0 || std::strcmp(name, "txrs") == 0) {
+        if (std::strcmp(name, kTerrainTextureKeys("txr")) == 0 || std::strcmp(name, kTerrainTextureKeys("txrs")) == 0) {
             ReadEntry(item, *type, name[3] == 's');
-        } else if (std::strcmp(name, "uvMargin") == 0) {
+        } else if (std::strcmp(name, kTerrainTextureKeys("uvMargin")) == 0) {
             ReadUVMargin(item, &type->uvMargin, &type->tileSize);
         }
     });
@@ -349,11 +363,11 @@ bool TerrainTextureLibrary::Load(const char* path, bool registerTextures_) {
         place.Run([&] {
             ParconCursor top(parcon.root);
             place.ForEachNamedList(top, [&](const char* name, ParconList* list) {
-                if (std::strcmp(name, "uvMargin") == 0) {
+                if (std::strcmp(name, kTerrainTextureKeys("uvMargin")) == 0) {
                     ReadUVMargin(list, &tileUVMargin, &tileTextureSize);
-                } else if (std::strcmp(name, "forcePath") == 0) {
+                } else if (std::strcmp(name, kTerrainTextureKeys("forcePath")) == 0) {
                     ReadForcePath(list);
-                } else if (std::strcmp(name, "type") == 0) {
+                } else if (std::strcmp(name, kTerrainTextureKeys("type")) == 0) {
                     ReadType(list, place);
                 }
             });

@@ -113,6 +113,9 @@ TEST(DemoWordsTest, EveryWordAReaderAcceptsIsUsedByTheDemoOrListedWithItsReason)
             if (!MatchesAny(path, table.files)) continue;
             ++matched;
             for (const std::string& word : WordsOf(text)) used.insert(word);
+            // A file's extension is a word of its own: a window definition's class is its extension.
+            const size_t dot = path.rfind('.');
+            if (dot != std::string::npos && path.find('/', dot) == std::string::npos) used.insert(path.substr(dot + 1));
         }
         auto listedFor = [&](const std::string& word) -> const ListedWord* {
             for (const ListedWord& entry : listed)
