@@ -179,6 +179,19 @@ TEST_F(DemoPointsTest, TheHintLineNamesThingsAndALevelsPointsAreSpentByClicks) {
         {
             SCOPED_TRACE("an attribute point spent");
             run.Strike("i", 5);
+            // The hero's sheet reads what the hero has.
+            const struct {
+                const char* widget;
+                std::string value;
+            } sheet[] = {{"experience", std::to_string(hero->experience)},
+                         {"nextLevel", std::to_string(hero->nextLevelExperience)},
+                         {"dexterity", std::to_string(static_cast<int>(hero->attributes[1]))},
+                         {"knowledge", std::to_string(static_cast<int>(hero->attributes[2]))},
+                         {"vitality", std::to_string(static_cast<int>(hero->attributes[3]))}};
+            for (const auto& one : sheet) EXPECT_EQ(Shows("inventory", one.widget), one.value) << one.widget;
+            for (const char* range : {"armour", "damage"})
+                EXPECT_NE(Shows("inventory", range).find_first_of("0123456789"), std::string::npos) << range;
+            EXPECT_EQ(Shows("main", "manaValue"), std::to_string(static_cast<int>(hero->mana)));
             const std::string strength = Shows("inventory", "strength");
             ASSERT_NE(strength, "(not shown)");
             ASSERT_TRUE(run.ClickWidget("inventory", "addStrength"));
