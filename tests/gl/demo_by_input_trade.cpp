@@ -100,7 +100,7 @@ std::string Names(const std::vector<Cell>& cells) {
 // inventory's tooltip memo) is the price a person reads.
 std::optional<int> PriceShown(InputDriver& d, const Cell& cell, const std::string& caption) {
     d.MoveTo(cell.rect.CentreX(), cell.rect.CentreY(), 3);
-    const std::string text = d.Text("inventory", "descr");
+    const std::string text = d.Text("hint", "memo");
     const size_t at = text.find(caption);
     if (at == std::string::npos) return std::nullopt;
     const char* number = text.c_str() + at + caption.size();
@@ -208,15 +208,15 @@ void TradeAtTheShop(InputDriver& d) {
         const auto shown = kWeaponNames.find(weapon.item);
         EXPECT_NE(shown, kWeaponNames.end()) << "the arms page shows a " << weapon.item << ", which is no demo weapon or armour";
         const std::optional<int> price = PriceShown(d, weapon, "Price:");
-        EXPECT_TRUE(price && *price > 0) << weapon.item << "'s tooltip shows no price: \"" << d.Text("inventory", "descr") << "\"";
+        EXPECT_TRUE(price && *price > 0) << weapon.item << "'s tooltip shows no price: \"" << d.Text("hint", "memo") << "\"";
         if (shown != kWeaponNames.end()) {
-            EXPECT_NE(FirstLine(d.Text("inventory", "descr")).find(shown->second), std::string::npos)
-                << "the " << weapon.item << "'s tooltip is not headed by its name: \"" << d.Text("inventory", "descr") << "\"";
+            EXPECT_NE(FirstLine(d.Text("hint", "memo")).find(shown->second), std::string::npos)
+                << "the " << weapon.item << "'s tooltip is not headed by its name: \"" << d.Text("hint", "memo") << "\"";
         }
     }
     if (!weapons.empty()) {
         std::printf("the arms page shows %s; its first reads \"%s\"\n", Names(weapons).c_str(),
-                    d.Text("inventory", "descr").c_str());
+                    d.Text("hint", "memo").c_str());
         const InputDriver::Picture shot = InputDriver::ReadPicture(d.Screenshot("06_shop"));
         EXPECT_LT(PanelShare(shot), 0.3) << "the title's panel is drawn over the HUD";
     }
@@ -227,9 +227,9 @@ void TradeAtTheShop(InputDriver& d) {
     const auto ring = std::find_if(carried.begin(), carried.end(), [](const Cell& c) { return c.item == "ring"; });
     ASSERT_NE(ring, carried.end()) << "the inventory shows no ring (it holds " << Names(carried) << ")";
     const std::optional<int> sellPrice = PriceShown(d, *ring, "Sells for:");
-    ASSERT_TRUE(sellPrice.has_value()) << "the ring's tooltip shows no sell price: \"" << d.Text("inventory", "descr") << "\"";
-    EXPECT_NE(FirstLine(d.Text("inventory", "descr")).find("Copper ring"), std::string::npos)
-        << "the ring's tooltip is not headed by its name: \"" << d.Text("inventory", "descr") << "\"";
+    ASSERT_TRUE(sellPrice.has_value()) << "the ring's tooltip shows no sell price: \"" << d.Text("hint", "memo") << "\"";
+    EXPECT_NE(FirstLine(d.Text("hint", "memo")).find("Copper ring"), std::string::npos)
+        << "the ring's tooltip is not headed by its name: \"" << d.Text("hint", "memo") << "\"";
     const InputDriver::Rect stock = InputDriver::DrawnRectOf(*arms);
     Carry(d, ring->rect.CentreX(), ring->rect.CentreY(), stock.CentreX(), stock.CentreY());
     EXPECT_TRUE(d.FramesUntil([&] { return d.HudNumber("gold") == *goldBefore + *sellPrice; }, 30))
@@ -247,7 +247,7 @@ void TradeAtTheShop(InputDriver& d) {
     int lowest = 0;
     for (const Cell& good : goods) {
         const std::optional<int> price = PriceShown(d, good, "Price:");
-        EXPECT_TRUE(price.has_value()) << good.item << "'s tooltip shows no price: \"" << d.Text("inventory", "descr") << "\"; the hints read \"" << d.Text("info", "memo") << "\"; " << d.ShownNames();
+        EXPECT_TRUE(price.has_value()) << good.item << "'s tooltip shows no price: \"" << d.Text("hint", "memo") << "\"; the hints read \"" << d.Text("info", "memo") << "\"; " << d.ShownNames();
         if (price && (!cheapest || *price < lowest)) {
             cheapest = good;
             lowest = *price;

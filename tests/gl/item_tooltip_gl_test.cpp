@@ -1,7 +1,7 @@
 // An item's tooltip for the demo hero Velt on headless GL: the demo sword lies in Velt's equipment
-// window and its description goes to the window's own description memo. Velt starts with his gift
-// learnt, and it lowers what the sword asks, so the requirement line shows the lowered values beside
-// the sword's own. The frame is written as a TGA for a person to look at.
+// window and its description goes to the hint line above the HUD, the game's description memo. Velt
+// starts with his gift learnt, and it lowers what the sword asks, so the requirement line shows the
+// lowered values beside the sword's own. The frame is written as a TGA for a person to look at.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -20,6 +20,7 @@
 #include "game_options.h"
 #include "gui/widgets/gui_memo.h"
 #include "gui/places/gui_place.h"
+#include "gui/windows/gui_window.h"
 #include "gui_gl_fixture.h"
 #include "items/hero_equipment.h"
 #include "items/item.h"
@@ -96,8 +97,12 @@ TEST_F(ItemTooltipGl, VeltSeesTheSwordsRequirementsLoweredByHisGift) {
     guiManager.AddWindow(equipment, false);
     equipment->actor = velt.get();
     ASSERT_TRUE(guiManager.ShowWindow(equipment, true, 0, true));
-    ASSERT_NE(guiManager.defaultMemo, nullptr) << "the equipment window has a memo for descriptions";
-    EXPECT_EQ(guiManager.defaultMemo->ownerWindow, equipment);
+    auto* hint = new GUIWindow;
+    ASSERT_TRUE(hint->LoadFile("data\\gui\\hint.txt"));
+    guiManager.AddWindow(hint, false);
+    ASSERT_TRUE(guiManager.ShowWindow(hint, true, 0, true));
+    ASSERT_NE(guiManager.defaultMemo, nullptr) << "the hint line has a memo for descriptions";
+    EXPECT_EQ(guiManager.defaultMemo->ownerWindow, hint);
 
     Item* sword = dynamic_cast<Item*>(DynamicObjectManager::CreateByName("data\\items\\weapons\\sword.weapon", 1, nullptr));
     ASSERT_NE(sword, nullptr);

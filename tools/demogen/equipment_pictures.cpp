@@ -1,8 +1,11 @@
 // demogen_equipment EQUIPMENT.tga: the pictures of the demo hero's worn items for the equipment
-// window (gui/inventory.gui) on one 128 x 128 32-bit sheet, each in a 64 x 64 quarter: a helmet top
-// left, a ring top right, a breastplate bottom left and a round shield bottom right. Transparent
-// ground.
+// window (gui/inventory.gui) on one 256 x 256 32-bit sheet, each in a 64 x 64 cell: a helmet at
+// (0,0), a ring at (64,0), a breastplate at (0,64) and a round shield at (64,64), on a transparent
+// ground. Below them, from (0,128) rightwards, the four worn-equipment warnings (gui/spoil.GUISpoil):
+// a sword, the breastplate, the shield and the helmet, each darkened on an amber warning plate with a
+// red rim, so that each warning names the piece that wears out.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +15,7 @@
 
 namespace {
 
-constexpr int kSheetSize = 128;
+constexpr int kSheetSize = 256;
 constexpr uint32_t kOutline = 0xFF202830u;
 
 float Distance(int x, int y, float cx, float cy) {
@@ -56,10 +59,41 @@ uint32_t ShieldPixel(int x, int y) {
     return ((x / 6) % 2) ? 0xFF8A5A28u : 0xFF70481Cu;
 }
 
+// A sword pointing up: a long blade, a cross guard and a grip with a pommel.
+uint32_t SwordPixel(int x, int y) {
+    const int dx = std::abs(x - 32);
+    if (y >= 6 && y < 40 && dx <= 3) return (dx == 3 || y == 6) ? kOutline : (dx == 0 ? 0xFFE0E6EEu : 0xFFA8B0BCu);
+    if (y >= 40 && y < 45 && dx <= 14) return 0xFF8A6038u;
+    if (y >= 45 && y < 54 && dx <= 2) return 0xFF5A3A20u;
+    if (Distance(x, y, 32.0f, 56.0f) <= 3.5f) return 0xFFD8A838u;
+    return 0;
+}
+
+// A warning plate: the piece's picture darkened on an amber ground with a red rim.
+uint32_t WarningPixel(int kind, int x, int y) {
+    const int edge = std::min(std::min(x, 63 - x), std::min(y, 63 - y));
+    if (edge < 2) return 0;
+    if (edge < 6) return 0xFFC02018u;
+    uint32_t piece = 0;
+    switch (kind) {
+        case 0: piece = SwordPixel(x, y); break;
+        case 1: piece = ArmourPixel(x, y); break;
+        case 2: piece = ShieldPixel(x, y); break;
+        default: piece = HelmetPixel(x, y); break;
+    }
+    if (piece == 0) return 0xFFE8A830u;
+    // The piece in a dark bronze, keeping a little of its own light.
+    const uint32_t g = (piece >> 8) & 0xFF;
+    const uint32_t shade = 0x30 + g / 5;
+    return 0xFF000000u | shade << 16 | (shade * 3 / 4) << 8 | shade / 3;
+}
+
 uint32_t SheetPixel(int x, int y) {
     const int qx = x % 64, qy = y % 64;
-    if (y < 64) return x < 64 ? HelmetPixel(qx, qy) : RingPixel(qx, qy);
-    return x < 64 ? ArmourPixel(qx, qy) : ShieldPixel(qx, qy);
+    if (y < 64) return x < 64 ? HelmetPixel(qx, qy) : x < 128 ? RingPixel(qx, qy) : 0;
+    if (y < 128) return x < 64 ? ArmourPixel(qx, qy) : x < 128 ? ShieldPixel(qx, qy) : 0;
+    if (y < 192) return WarningPixel(x / 64, qx, qy);
+    return 0;
 }
 
 }  // namespace

@@ -10,7 +10,8 @@
 //   (0,192)-(256,208) experience fill; (0,208)-(256,224) experience frame.
 //   (0,224) weapon set not in hand; (32,224) map window background; (64,224) zoom in "+";
 //   (96,224) zoom out "-" (each 32 x 32).
-//   (128,224) book button frame; (160,224) the empty place of a spell or skill picture (each 32 x 32).
+//   (128,224) book button frame; (160,224) the empty place of a spell or skill picture; (192,224) a
+//   described value's gain, a green arrow up; (224,224) its loss, a red arrow down (each 32 x 32).
 //   (0,264)-(256,312) the HUD strip's backing panel, opaque: a bronze edge along its top over dark
 //   wood, the same in every column so that it stretches across the strip; rows 256..263 and 312..319
 //   repeat its first and last row, so a filtered edge takes nothing from its neighbours.
@@ -88,6 +89,17 @@ uint32_t Sign(int x, int y, bool plus) {
     const bool post = plus && std::abs(lx - 16) < 3 && ly > 7 && ly < 25;
     if (bar || post) return Argb(1.0f, 1.0f, 0.95f, 0.8f);
     return Square(x, y, 0.6f, 0.55f, 0.4f);
+}
+
+// A change mark beside a described value on a clear ground: a green arrow up for a gain, a red
+// arrow down for a loss.
+uint32_t ChangeMark(int x, int y, bool gain) {
+    const float dx = static_cast<float>(x % 32) - 15.5f;
+    const float dy = (static_cast<float>(y % 32) - 15.5f) * (gain ? 1.0f : -1.0f);  // up is -y
+    const bool head = dy > -13.0f && dy < 0.0f && std::fabs(dx) < (dy + 13.0f) * 0.9f;
+    const bool shaft = dy >= 0.0f && dy < 13.0f && std::fabs(dx) < 4.0f;
+    if (!head && !shaft) return 0;
+    return gain ? Argb(1.0f, 0.3f, 0.9f, 0.3f) : Argb(1.0f, 0.95f, 0.25f, 0.2f);
 }
 
 constexpr int kSheetWidth = 256, kSheetHeight = 512;
@@ -224,7 +236,8 @@ uint32_t Pixel(int x, int y) {
         case 3: return Sign(x, y, false);
         case 4: return Square(x, y, 0.45f, 0.55f, 0.95f);
         case 5: return Round(x, y, 0.12f, 0.12f, 0.12f, false);
-        default: return 0;
+        case 6: return ChangeMark(x, y, true);
+        default: return ChangeMark(x, y, false);
     }
 }
 

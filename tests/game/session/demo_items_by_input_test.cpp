@@ -59,7 +59,7 @@ std::string ShownNames() {
     return names;
 }
 
-// The text of a shown window's memo (the inventory's tooltip "descr").
+// The text of a shown window's memo (the item tooltips go to the hint line's "memo").
 std::string MemoText(const char* window, const char* memo) {
     auto* shown = dynamic_cast<GUIMemo*>(DemoRun::VisibleWidget(window, memo));
     std::string text;
@@ -102,7 +102,7 @@ std::string Tooltip(DemoRun& run, const Item& item) {
     const GUIObject* cell = CellOf(item);
     if (!cell) return "";
     run.MoveTo((cell->left + cell->right) / 2, (cell->top + cell->bottom) / 2, 3);
-    return MemoText("inventory", "descr");
+    return MemoText("hint", "memo");
 }
 
 // A click on the ground a step from the hero towards the point, where it shows; false when no such
@@ -247,7 +247,7 @@ TEST_F(DemoItemsByInputTest, APlayerTakesReadsWieldsBuysAndBreaksOutTheDemosItem
         ASSERT_NE(Shown("inventory"), nullptr) << "I opened no inventory; " << ShownNames();
         const GUIObject* bookCell = CellOf(*book);
         ASSERT_NE(bookCell, nullptr) << "the inventory does not show the book";
-        EXPECT_NE(Tooltip(run, *book).find("Book"), std::string::npos) << "the book's tooltip: " << MemoText("inventory", "descr");
+        EXPECT_NE(Tooltip(run, *book).find("Book"), std::string::npos) << "the book's tooltip: " << MemoText("hint", "memo");
         ClickOn(run, *bookCell, 3);
         EXPECT_EQ(fireball->level, levelBefore + 1) << "the right click did not read the book";
         EXPECT_EQ(std::count(hero->carriedItems.begin(), hero->carriedItems.end(), book), 0) << "the read book stays";
@@ -271,7 +271,7 @@ TEST_F(DemoItemsByInputTest, APlayerTakesReadsWieldsBuysAndBreaksOutTheDemosItem
         run.Strike("i", 10);
         ASSERT_NE(Shown("inventory"), nullptr) << "I opened no inventory; " << ShownNames();
         EXPECT_NE(Tooltip(run, *staff).find("Fireball +50%"), std::string::npos)
-            << "the staff's tooltip: " << MemoText("inventory", "descr");
+            << "the staff's tooltip: " << MemoText("hint", "memo");
         run.MoveTo(500, 40, 3);
         run.Strike("i", 10);
         const float strong = CastAFireball(run);
@@ -304,7 +304,7 @@ TEST_F(DemoItemsByInputTest, APlayerTakesReadsWieldsBuysAndBreaksOutTheDemosItem
         ASSERT_NE(armour, nullptr) << "the shop's arms page shows no armour";
         const int price = armour->Price();
         EXPECT_NE(Tooltip(run, *armour).find(std::to_string(price)), std::string::npos)
-            << "the armour's tooltip shows no price " << price << ": " << MemoText("inventory", "descr");
+            << "the armour's tooltip shows no price " << price << ": " << MemoText("hint", "memo");
         ClickOn(run, *CellOf(*armour), 3);
         EXPECT_EQ(hero->gold, 2000 - price) << "buying the " << armour->definitionName << " for " << price;
         EXPECT_EQ(armour->owner, hero) << "the bought " << armour->definitionName << " is not the hero's";

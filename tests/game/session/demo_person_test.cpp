@@ -134,7 +134,9 @@ TEST_F(DemoPersonTest, HudLabelsReadAsWordsWithTheirValues) {
             const char* word;
         } pairs[] = {{"goldCaption", "gold", "Gold:"},          {"levelCaption", "levelValue", "Level:"},
                      {"hpCaption", "hpValue", "Life:"},         {"enemyCaption", "enemies", "Enemies:"},
-                     {"potionCaption", "potions", "Potions:"}};
+                     {"potionCaption", "potions", "Potions:"}, {"manaCaption", "manaValue", "Mana:"},
+                     {"vialCaption", "vials", "Vials:"},       {"pointsCaption", "freePoints", "Points:"},
+                     {"skillPointsCaption", "freeSkillPoints", "Skill pts:"}};
         for (const auto& pair : pairs) {
             SCOPED_TRACE(pair.caption);
             auto* caption = dynamic_cast<GUILabel*>(hud->FindWidget(pair.caption, 0));

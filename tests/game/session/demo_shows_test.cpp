@@ -29,6 +29,7 @@
 #include "game/session/game_session.h"
 #include "gui/widgets/gui_big_text.h"
 #include "gui/widgets/gui_memo.h"
+#include "gui/widgets/gui_image.h"
 #include "gui/places/gui_place.h"
 #include "items/gui_shop.h"
 #include "items/item.h"
@@ -701,6 +702,21 @@ TEST_F(DemoShowsTest, OneGameShowsTheNamesMessagesMarkersAndKeysTheDataGives) {
                 }
                 const std::string described = describedByPointing(one.ingredient);
                 EXPECT_TRUE(Contains(described, one.line)) << described;
+            }
+            {
+                // The armour put among the sacrificed items: the preview marks the sword's longer life
+                // with the memo's gain picture.
+                SCOPED_TRACE("the preview's change marks");
+                const GUIObject* cell = cellOf(armour);
+                ASSERT_NE(cell, nullptr);
+                clickOn(*cell, 1);
+                clickOn(*comb->pModItems, 1);
+                ASSERT_NE(comb->mDescr, nullptr);
+                std::string marks;
+                for (const MemoLine& line : comb->mDescr->lines)
+                    if (line.image && line.image->texture) marks += line.image->name;
+                EXPECT_TRUE(Contains(marks, "+")) << "no line of the preview carries a drawn gain mark: \""
+                                                  << Shown(comb->mDescr) << "\"";
             }
             ASSERT_TRUE(run.ClickWidget("inventory", "bComb"));
             EXPECT_FALSE(shown("itemComb"));
