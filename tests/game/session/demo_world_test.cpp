@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/textures/load_pending_textures.h"
 #include "app/textures/texture_manager.h"
 #include "characters/actor/actor.h"
 #include "characters/objects/object_side.h"
@@ -66,11 +67,26 @@ public:
 
 WaterRecordingBackend* Recorder() { return static_cast<WaterRecordingBackend*>(demo_run::backend); }
 
-// The bump draws of the next frame.
-std::vector<BumpDraw> NextFramesBumpDraws(DemoRun& run) {
+// The bump draws of the next frame; skyDraws counts its draws with the picture drawnAs bound.
+std::vector<BumpDraw> NextFramesBumpDraws(DemoRun& run, uint32_t drawnAs = 0, int* skyDraws = nullptr) {
     Recorder()->bumpDraws.clear();
-    run.FrameTrace();
+    const std::string bound = " texture0=" + std::to_string(drawnAs);
+    int count = 0;
+    for (const std::string& line : run.FrameTrace())
+        count += line.rfind("draw ", 0) == 0 && line.size() > bound.size() &&
+                 line.compare(line.size() - bound.size(), bound.size(), bound) == 0;
+    if (skyDraws) *skyDraws = count;
     return Recorder()->bumpDraws;
+}
+
+// The backend's texture of a picture of data/, as a frame's draws bind it; 0 when it does not load.
+uint32_t DrawnAs(const char* name) {
+    Texture* texture = textureManager.GetTexture(0, name);
+    if (!texture) return 0;
+    LoadPendingTextures();
+    const uint32_t drawnAs = texture->handle != 0 ? renderDevice->BackendTexture(texture->handle) : 0;
+    textureManager.ReleaseTexture(texture);
+    return drawnAs;
 }
 
 class DemoWorldTest : public testing::Test {
@@ -82,7 +98,7 @@ protected:
 };
 
 // The Options page shows the demo location behind it with its lake: with reflections on the lake is
-// drawn through the ripple map onto the mirrored scene, and the page's "Water reflections" switch,
+// drawn through the ripple map onto the mirrored scene and its drifting sky, and the page's "Water reflections" switch,
 // clicked to Off, takes the mirrored scene away, and back On brings it again.
 TEST_F(DemoWorldTest, TheLakeRipplesItsReflectionWhichTheOptionsSwitchTurnsOnAndOff) {
     demo_run::nullBackendMaker = [] { return std::unique_ptr<NullBackend>(std::make_unique<WaterRecordingBackend>()); };
@@ -95,12 +111,17 @@ TEST_F(DemoWorldTest, TheLakeRipplesItsReflectionWhichTheOptionsSwitchTurnsOnAnd
         ASSERT_EQ(water->selected, 1) << "reflections are on at first";
         run.Frames(3);
 
-        const std::vector<BumpDraw> on = NextFramesBumpDraws(run);
+        // The mirrored scene holds the location's sky: the day's clouds drift over the water.
+        const uint32_t sky = DrawnAs("data\\sky\\demo_sky_plane");
+        ASSERT_NE(sky, 0u) << "the mirrored sky's picture does not load";
+        int skyDraws = 0;
+        const std::vector<BumpDraw> on = NextFramesBumpDraws(run, sky, &skyDraws);
         ASSERT_FALSE(on.empty()) << "the lake is not drawn through its ripple map";
         for (const BumpDraw& draw : on) {
             EXPECT_NE(draw.bumpMap, 0u) << "the ripple map is not bound";
             EXPECT_NE(draw.reflection, 0u) << "the ripples move no reflection";
         }
+        EXPECT_EQ(skyDraws, 1) << "the lake mirrors no sky";
 
         // The switch as a person works it: a click opens its list, a click on a row chooses.
         auto choose = [&](int row) {
@@ -115,9 +136,10 @@ TEST_F(DemoWorldTest, TheLakeRipplesItsReflectionWhichTheOptionsSwitchTurnsOnAnd
         };
         choose(0);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
-        const std::vector<BumpDraw> off = NextFramesBumpDraws(run);
+        const std::vector<BumpDraw> off = NextFramesBumpDraws(run, sky, &skyDraws);
         ASSERT_FALSE(off.empty()) << "the lake is still drawn rippled, only without a mirror";
         for (const BumpDraw& draw : off) EXPECT_EQ(draw.reflection, 0u) << "a reflection is drawn with reflections off";
+        EXPECT_EQ(skyDraws, 0) << "the mirrored sky is drawn with reflections off";
 
         choose(1);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
