@@ -1,17 +1,25 @@
 // The demo's world as a person meets it, on the repository's data/ (demo_run.h): the lake's ripples
-// over its reflection and the Options page's switch for it, a script's snow, the tall trees'
-// shimmering crowns, the trees' rustle, and a hero's casting motion.
+// over its reflection and its mirrored sky, and the Options page's switch for it, a script's snow, the
+// tall trees' shimmering crowns, the trees' rustle, a tall tree that fades over the hero, the goblin's
+// line above its head, and a hero's casting motion.
 
 #include "game/demo_run.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/camera/camera.h"
 #include "app/textures/load_pending_textures.h"
 #include "app/textures/texture_manager.h"
 #include "characters/actor/actor.h"
 #include "characters/objects/object_side.h"
+#include "events/behaviour/behaviour_element.h"
+#include "events/behaviour/behaviour_manager.h"
+#include "gui/text/screen_text.h"
 #include "gui/widgets/gui_image.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
@@ -26,10 +34,12 @@
 #include "models/placed/placed_model.h"
 #include "models/skeletal/model_animation.h"
 #include "models/skeletal/skeletal_model_instance.h"
+#include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
 #include "screens/widgets/gui_button_drop_down.h"
 #include "screens/windows/gui_magic.h"
 #include "sound/location_sounds.h"
+#include "sound/sound3d_source.h"
 #include "support/temp_folder.h"
 #include "world/editor/demo_editor.h"
 
@@ -262,6 +272,187 @@ TEST_F(DemoWorldTest, TreesShimmerAndRustleSnowIsTexturedAndAHeroRearsUpToCast) 
         std::printf("the hero cast with its %s motion for %d frames\n", motion.c_str(), castingFrames);
     });
     demo_run::extraSwitches.clear();
+}
+
+// Each draw of a frame as it shows: its picture, its vertices' colour (one colour for all, or none),
+// the least vertex alpha and the span of its vertices' first coordinate (on the screen for what the
+// overlay draws).
+struct DrawSeen {
+    uint32_t texture;
+    uint32_t colour;  // 0 when the vertices differ or have none
+    uint32_t leastAlpha;
+    float left, right;
+};
+
+class DrawRecordingBackend : public NullBackend {
+public:
+    void Draw(const DrawCall& call, const DrawState& state) override {
+        if ((call.fvf & D3DFVF_DIFFUSE) && call.vertexCount > 0) {
+            const bool screen = (call.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+            const int colourAt = (screen ? 16 : 12) + ((call.fvf & D3DFVF_NORMAL) ? 12 : 0);
+            DrawSeen seen{state.stageTextures[0], 0, 255, 1e9f, -1e9f};
+            uint32_t first = 0;
+            bool oneColour = true;
+            for (int i = 0; i < call.vertexCount; ++i) {
+                const uint8_t* vertex = call.vertices + static_cast<size_t>(i) * static_cast<size_t>(call.stride);
+                uint32_t colour;
+                std::memcpy(&colour, vertex + colourAt, sizeof colour);
+                if (i == 0) first = colour;
+                oneColour = oneColour && colour == first;
+                seen.leastAlpha = std::min(seen.leastAlpha, colour >> 24);
+                float x;
+                std::memcpy(&x, vertex, sizeof x);
+                seen.left = std::min(seen.left, x);
+                seen.right = std::max(seen.right, x);
+            }
+            seen.colour = oneColour ? first : 0;
+            draws.push_back(seen);
+        }
+        NullBackend::Draw(call, state);
+    }
+    std::vector<DrawSeen> draws;
+};
+
+// The draws of the next frame.
+std::vector<DrawSeen> NextFramesDraws(DemoRun& run) {
+    auto* recorder = static_cast<DrawRecordingBackend*>(demo_run::backend);
+    recorder->draws.clear();
+    run.FrameTrace();
+    return recorder->draws;
+}
+
+// Walks the hero by clicks on open ground toward the point, a short way at a time, until it is within
+// reach; false when the frames run out. The pointer rests on each place first: one where it points at
+// something (an item, the goblin, the portal, the lever) is passed over, since a click there would use it.
+bool WalkToward(DemoRun& run, float x, float z, float reach, int frames) {
+    return run.FramesUntil(
+        [&] {
+            Actor* hero = Hero();
+            const float dx = x - hero->position.x, dz = z - hero->position.z;
+            const float distance = std::hypot(dx, dz);
+            if (distance < reach) return true;
+            if (!(hero->actionState & Actor::kActionIdle)) return false;
+            for (const float ahead : {100.0f, 60.0f, 30.0f})
+                for (const float aside : {0.0f, 0.5f, -0.5f}) {
+                    const float step = std::min(distance, ahead) / distance;
+                    const float px = hero->position.x + (dx - aside * dz) * step;
+                    const float pz = hero->position.z + (dz + aside * dx) * step;
+                    const auto shown = run.ScreenPointOf({px, Here()->TerrainHeightAt(px, pz), pz});
+                    if (!shown) continue;
+                    run.MoveTo(shown->first, shown->second);
+                    if (!guiManager.mouseFree || Here()->cursorObject.Get() || Here()->areaObject) continue;
+                    run.Click(shown->first, shown->second, 1, 1, 1);
+                    return false;
+                }
+            return false;
+        },
+        frames);
+}
+
+// The backend's textures of the tall trees' four leaf tints.
+std::set<uint32_t> LeafPictures() {
+    std::set<uint32_t> drawnAs;
+    for (const char* name : {"data\\models\\demo\\tree\\tree_leaves00", "data\\models\\demo\\tree\\tree_leaves01",
+                             "data\\models\\demo\\tree\\tree_leaves02", "data\\models\\demo\\tree\\tree_leaves03"})
+        drawnAs.insert(DrawnAs(name));
+    return drawnAs;
+}
+
+// The least alpha the leaves are drawn with in the next frame: 255 while every crown is opaque.
+uint32_t LeastLeafAlpha(DemoRun& run, const std::set<uint32_t>& leaves) {
+    uint32_t least = 255;
+    for (const DrawSeen& draw : NextFramesDraws(run))
+        if (leaves.count(draw.texture)) least = std::min(least, draw.leastAlpha);
+    return least;
+}
+
+// The arrow key held down for a frame, turning the camera about the hero.
+void TurnTheCamera(DemoRun& run) {
+    PlatformEvent down;
+    down.type = PlatformEventType::KeyDown;
+    down.scanCode = demo_run::ScanCodeOf("eleft");
+    run.Post(down);
+}
+void StopTurning(DemoRun& run) {
+    PlatformEvent up;
+    up.type = PlatformEventType::KeyUp;
+    up.scanCode = demo_run::ScanCodeOf("eleft");
+    run.Post(up);
+    run.Frames(1);
+}
+
+// In one game: the hero walks up to the goblin, which says its line above its head, in its voice and
+// over a dark box, while the player turns the camera to look at it; then the hero walks up close to
+// the nearest tall tree: its crown, over the hero on the screen, is drawn see-through, and whole again
+// once he has walked away.
+TEST_F(DemoWorldTest, TheGoblinSpeaksAboveItsHeadAndATallTreeFadesOverTheHero) {
+    demo_run::nullBackendMaker = [] { return std::unique_ptr<NullBackend>(std::make_unique<DrawRecordingBackend>()); };
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        demo_run::BeginAGamePastTheIntro(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+
+        // The goblin's line, once the hero is near its round.
+        Actor* goblin = nullptr;
+        for (DynamicObject* object : Here()->dynamicObjects->objects)
+            if (object->fileName == "goblin.actor") goblin = AsActor(object);
+        ASSERT_NE(goblin, nullptr);
+        const BehaviourEvent* taunt = nullptr;
+        for (const BehaviourEvent* event : Here()->behaviours->events)
+            if (event->name == "Goblin taunt") taunt = event;
+        ASSERT_TRUE(taunt && !taunt->points.points.empty()) << "the location has no goblin's taunt";
+        const Vec3 near = taunt->points.points[0].base;
+        ASSERT_TRUE(WalkToward(run, near.x, near.z, 60.0f, 900)) << "the hero never came near the goblin's round";
+        ASSERT_TRUE(run.FramesUntil([&] { return goblin->IsSaying("goblin_mine_@01"); }, 60)) << "the goblin says nothing";
+        ASSERT_NE(goblin->speechText, nullptr);
+        std::string said;
+        for (const ScreenTextLine& line : goblin->speechText->lines) said += line.text;
+        EXPECT_EQ(said, "Mine! Every shiny thing by the road is mine!");
+        const Sound3DSource* voice = Here()->sounds.FindSource(goblin->speechVoice);
+        ASSERT_NE(voice, nullptr) << "the line is said without a voice";
+        EXPECT_EQ(voice->name, "data\\speech\\heads\\goblin_mine_@01.wav");
+        bool boxed = false;
+        run.FramesUntil(
+            [&] {
+                if (!goblin->IsSaying("goblin_mine_@01")) return true;
+                const auto shown = run.ScreenPointOf(goblin->position);
+                const bool inView = shown && shown->first > 60 && shown->first < 580 && shown->second > 60;
+                if (!inView) TurnTheCamera(run);
+                else StopTurning(run);
+                for (const DrawSeen& draw : NextFramesDraws(run))
+                    boxed = boxed || (draw.colour == 0x66000000u && draw.left < goblin->screenX && draw.right > goblin->screenX);
+                return boxed;
+            },
+            120);
+        StopTurning(run);
+        EXPECT_TRUE(boxed) << "no dark box at the goblin holds its line while it says it";
+
+        // The nearest tall tree, and the hero close by it.
+        const auto away = [](const PlacedModel* tall) {
+            return std::hypot(tall->position.x - Hero()->position.x, tall->position.z - Hero()->position.z);
+        };
+        PlacedModel* tree = nullptr;
+        for (PlacedModel* tall : TallTrees())
+            if (!tree || away(tall) < away(tree)) tree = tall;
+        ASSERT_NE(tree, nullptr);
+        const std::set<uint32_t> leaves = LeafPictures();
+        EXPECT_EQ(LeastLeafAlpha(run, leaves), 255u) << "a crown is see-through with the hero in the open";
+        const float dx = Hero()->position.x - tree->position.x, dz = Hero()->position.z - tree->position.z;
+        const float d = std::hypot(dx, dz);
+        EXPECT_TRUE(WalkToward(run, tree->position.x + dx / d * 30.0f, tree->position.z + dz / d * 30.0f, 10.0f, 1800))
+            << "the hero never came up to the tree";
+
+        uint32_t hidden = 255;
+        run.FramesUntil([&] { return (hidden = LeastLeafAlpha(run, leaves)) < 128; }, 60);
+        EXPECT_LT(hidden, 128u) << "the tree over the hero on the screen is drawn opaque";
+
+        // Away from the tree again, the crown is whole.
+        EXPECT_TRUE(WalkToward(run, tree->position.x + dx / d * 200.0f, tree->position.z + dz / d * 200.0f, 20.0f, 1800))
+            << "the hero never walked away from the tree";
+        uint32_t open = 0;
+        run.FramesUntil([&] { return (open = LeastLeafAlpha(run, leaves)) == 255; }, 60);
+        EXPECT_EQ(open, 255u) << "the crown stays see-through with the hero away from it";
+    });
+    demo_run::nullBackendMaker = nullptr;
 }
 
 }  // namespace demo_world
