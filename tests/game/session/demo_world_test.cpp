@@ -1,7 +1,7 @@
 // The demo's world as a person meets it, on the repository's data/ (demo_run.h): the lake's ripples
 // over its reflection and its mirrored sky, and the Options page's switch for it, a script's snow, the
 // tall trees' shimmering crowns, the trees' rustle, a tall tree that fades over the hero, the goblin's
-// line above its head, and a hero's casting motion.
+// line above its head, a hero's casting motion, and the snow that falls on the ridge.
 
 #include "game/demo_run.h"
 
@@ -17,6 +17,7 @@
 #include "app/textures/texture_manager.h"
 #include "characters/actor/actor.h"
 #include "characters/objects/object_side.h"
+#include "events/active_box.h"
 #include "events/behaviour/behaviour_element.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "gui/text/screen_text.h"
@@ -451,6 +452,51 @@ TEST_F(DemoWorldTest, TheGoblinSpeaksAboveItsHeadAndATallTreeFadesOverTheHero) {
         uint32_t open = 0;
         run.FramesUntil([&] { return (open = LeastLeafAlpha(run, leaves)) == 255; }, 60);
         EXPECT_EQ(open, 255u) << "the crown stays see-through with the hero away from it";
+    });
+    demo_run::nullBackendMaker = nullptr;
+}
+
+// Flake draws in the next frame: draws with the scripts' flake picture bound.
+int FlakeDraws(DemoRun& run) {
+    const uint32_t flake = DrawnAs("data\\bitmap\\fx\\particle");
+    int draws = 0;
+    for (const DrawSeen& draw : NextFramesDraws(run)) draws += flake != 0 && draw.texture == flake;
+    return draws;
+}
+
+bool OnTheRidge() { return Here() && Here()->baseName && std::string(Here()->baseName) == "ridge"; }
+
+// The hero walks to the portal by the entry and clicks it, as a player does: on the ridge snow falls,
+// which the main script starts there; back in the valley through the HUD's portal button, it does not.
+TEST_F(DemoWorldTest, SnowFallsOnTheRidgeAndNotInTheValley) {
+    demo_run::nullBackendMaker = [] { return std::unique_ptr<NullBackend>(std::make_unique<DrawRecordingBackend>()); };
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        demo_run::BeginAGamePastTheIntro(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        EXPECT_EQ(FlakeDraws(run), 0) << "snow falls in the valley";
+        auto* portal = dynamic_cast<ActiveBox*>(Here()->levelObjects->FindByName("portal", ActiveBox::kKindBit));
+        ASSERT_NE(portal, nullptr);
+        Vec3 stand;
+        portal->EntryPosition(stand, nullptr);
+        ASSERT_TRUE(WalkToward(run, stand.x, stand.z, 40.0f, 900)) << "the hero never came to the portal";
+        ASSERT_TRUE(run.FramesUntil(
+            [&] {
+                if (OnTheRidge()) return true;
+                if (!(Hero()->actionState & Actor::kActionIdle) || Here()->heroFadeTimer != 0.0f) return false;
+                run.ClickWorld({portal->position.x, portal->position.y + 60.0f, portal->position.z}, 1);
+                return false;
+            },
+            600))
+            << "a click on the portal did not lead to the ridge";
+        int flakes = 0;
+        run.FramesUntil([&] { return (flakes = FlakeDraws(run)) > 0; }, 300);
+        EXPECT_EQ(flakes, 1) << "no snow falls on the ridge";
+
+        run.Frames(60);  // the hero has faded in
+        ASSERT_TRUE(run.ClickWidget("main", "portal")) << "the HUD shows no portal button";
+        ASSERT_TRUE(run.FramesUntil([] { return !OnTheRidge(); }, 300)) << "the portal button led nowhere";
+        run.Frames(30);
+        EXPECT_EQ(FlakeDraws(run), 0) << "the ridge's snow falls in the valley";
     });
     demo_run::nullBackendMaker = nullptr;
 }
