@@ -1,7 +1,8 @@
 // The demo's world as a person meets it, on the repository's data/ (demo_run.h): the lake's ripples
 // over its reflection and its mirrored sky, and the Options page's switch for it, a script's snow, the
 // tall trees' shimmering crowns, the trees' rustle, a tall tree that fades over the hero, the goblin's
-// line above its head, a hero's casting motion, and the snow that falls on the ridge.
+// line above its head, a hero's casting motion, the snow that falls on the ridge, and the credits'
+// text table.
 
 #include "game/demo_run.h"
 
@@ -20,8 +21,10 @@
 #include "events/active_box.h"
 #include "events/behaviour/behaviour_element.h"
 #include "events/behaviour/behaviour_manager.h"
+#include "events/slide_show.h"
 #include "gui/text/screen_text.h"
 #include "gui/widgets/gui_image.h"
+#include "gui/widgets/gui_memo.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "magic/spells/spell.h"
@@ -499,6 +502,43 @@ TEST_F(DemoWorldTest, SnowFallsOnTheRidgeAndNotInTheValley) {
         EXPECT_EQ(FlakeDraws(run), 0) << "the ridge's snow falls in the valley";
     });
     demo_run::nullBackendMaker = nullptr;
+}
+
+// The slide show on the screen (its window takes the name of its picture's text window), or null.
+SlideShowWindow* ShownSlideShow() {
+    for (GUIWindow* window : guiManager.visibleStack)
+        if (auto* show = dynamic_cast<SlideShowWindow*>(window)) return show;
+    return nullptr;
+}
+
+// The menu's Credits show their night slide with a text table over it: two cells side by side, each
+// a memo of its lines, the heading in the table's larger style.
+TEST_F(DemoWorldTest, TheCreditsShowTheirTextTableOverTheSlide) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        run.Frames(5);
+        run.Strike("enter");
+        ASSERT_TRUE(run.ClickWidget("menu", "credits"));
+        SlideShowWindow* show = nullptr;
+        ASSERT_TRUE(run.FramesUntil([&] { return (show = ShownSlideShow()) != nullptr; }, 30)) << "Credits showed no slide show";
+        run.Frames(40);  // faded in
+        ASSERT_EQ(show->textMemos.size(), 2u) << "the credits' slide shows no text table of two cells";
+        const GUIMemo* left = show->textMemos[0];
+        const GUIMemo* right = show->textMemos[1];
+        EXPECT_LT(left->right, right->left) << "the cells do not stand side by side";
+        const auto shown = [](const GUIMemo* memo) {
+            std::string text;
+            for (const MemoLine& line : memo->lines) text += line.text + "|";
+            return text;
+        };
+        EXPECT_EQ(shown(left).rfind("Veltor|A demo of the Veltor engine:", 0), 0u) << shown(left);
+        EXPECT_EQ(shown(right).rfind("Pictures and sounds|Every picture", 0), 0u) << shown(right);
+        ASSERT_FALSE(left->lines.empty() || left->lines.size() < 2);
+        EXPECT_GT(left->lines[0].size, left->lines[1].size) << "the heading is not in the larger style";
+        EXPECT_EQ(left->lines[0].colour, 0xFFFFD890u) << "the heading is not gold";
+        run.Strike("esc");
+        EXPECT_TRUE(run.FramesUntil([] { return ShownSlideShow() == nullptr; }, 120))
+            << "Esc did not end the credits";
+    });
 }
 
 }  // namespace demo_world
