@@ -2,8 +2,7 @@
 // camera round the shore, sets its own flag and waits for it, has a global behaviour speak the gate
 // guard's two lines in the cut-scene dialogue window and waits for the last and for the flight,
 // marks the shore as seen for the whole game, and starts the theme again. The lever's event closes
-// the road, burns and blasts, and turns the portal into a gateway. The goblin walks its round and,
-// when the hero first comes near, says its line above its head. The smith mends a sword the hero
+// the road, burns and blasts, and turns the portal into a gateway. The smith mends a sword the hero
 // brings him after their talk, which finishes his quest. The ridge saves the game by itself when the
 // hero first arrives there.
 // Nothing happens without a hero there, so the location's other users see no difference.
@@ -30,13 +29,6 @@ constexpr int kDemoGuardBehaviour = -3;  // below -2: a global behaviour of the 
 constexpr const char* kShoreFlight = "shore";
 // The point at the smith, and how near to it the hero must come with the sword.
 constexpr int kSmithPoint = 8, kSmithReach = 120;
-constexpr int kParentPoint = 100000;  // an action names its event's point by id + 100000
-// The goblin's round points, the point where it stands and how near the hero comes before it speaks,
-// its line (data\config\dialogs\demo.txt; its voice lies in config.txt's headSpeaksDir) and the
-// label its round starts at once the line is said.
-constexpr int kFirstRoundPoint = 4, kGoblinPoint = 9, kGoblinReach = 80;
-constexpr const char* kGoblinLine = kDemoGoblinLine;
-constexpr int kRoundLabel = 1;
 
 // A number for the numeric types, a text for STRING, FLAG and FILENAME.
 struct DemoValue {
@@ -122,34 +114,6 @@ void AddShoreFlight(Location& location, const Vec3& shore) {
     location.camera.paths.Append(path);
 }
 
-// The goblin's round, appended to the list: walks over three points near where the goblin stands
-// and back to it, resting a moment at each. The points become the event's, whose action hands the
-// list to the goblin.
-void AppendGoblinRound(Location& location, const DynamicObject& goblin, BehaviourEvent& event,
-                       BehaviourCommandList& list) {
-    const float offsets[][2] = {{70.0f, 0.0f}, {70.0f, 70.0f}, {0.0f, 70.0f}, {0.0f, 0.0f}};
-    int id = kFirstRoundPoint;
-    for (const auto& offset : offsets) {
-        const float x = goblin.position.x + offset[0], z = goblin.position.z + offset[1];
-        EventPoint at;
-        at.id = id;
-        at.SetBase({x, location.TerrainHeightAt(x, z), z});
-        event.points.points.push_back(at);
-        BehaviourCommand& walk = list.commands.emplace_back(kCmdWalkToPoint);
-        walk.name = BehaviourCommandName(kCmdWalkToPoint);
-        walk.flags |= 1u << 16;  // argument 1 is a point id
-        walk.SetArg(0, kParentPoint + id++);
-        BehaviourCommand& rest = list.commands.emplace_back(kCmdWait);
-        rest.name = BehaviourCommandName(kCmdWait);
-        const float seconds[2] = {0.5f, 1.5f};
-        for (int i = 0; i < 2; ++i) {
-            int32_t word;
-            std::memcpy(&word, &seconds[i], sizeof word);
-            rest.SetArg(i + 1, word);
-        }
-    }
-}
-
 // The smith's errand: once the hero has met him (the dialogue sets the global "smith_met"), coming
 // back to him with a sword in the pack or in hand mends it: a line says so and the global
 // "blade_mended" completes the quest "mend_blade". A location without the smith has no errand.
@@ -220,6 +184,7 @@ bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ,
     lever->name = "Lever";
     lever->id = 1;  // the box's parInt0
     lever->identifiers = &manager.identifiers;
+    constexpr int kParentPoint = 100000;  // an action names its event's point by id + 100000
     for (int id : {2, 3}) {
         const float z = id == 2 ? 300.0f : -240.0f;
         const float x = id == 2 ? DemoRoadX(z) : DemoRoadX(z) - 140.0f;
@@ -237,8 +202,7 @@ bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ,
     }) && declared;
     lever->AfterLoad();
     // The goblin's round: on loading, a looping walk over three points near where it stands and
-    // back, with a short rest at each. The hero coming near it once has it say its line above its
-    // head, then go on with the round.
+    // back, with a short rest at each.
     DynamicObject* goblin = nullptr;
     for (DynamicObject* object : location.dynamicObjects->objects)
         if (object->fileName == "goblin.actor") goblin = object;
@@ -249,42 +213,30 @@ bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ,
         round->identifiers = &manager.identifiers;
         auto* walks = new BehaviourCommandList;
         walks->loopCount = 0;  // endless
-        AppendGoblinRound(location, *goblin, *round, *walks);
+        const float offsets[][2] = {{70.0f, 0.0f}, {70.0f, 70.0f}, {0.0f, 70.0f}, {0.0f, 0.0f}};
+        int id = 4;
+        for (const auto& offset : offsets) {
+            const float x = goblin->position.x + offset[0], z = goblin->position.z + offset[1];
+            EventPoint at;
+            at.id = id;
+            at.SetBase({x, location.TerrainHeightAt(x, z), z});
+            round->points.points.push_back(at);
+            BehaviourCommand& walk = walks->commands.emplace_back(kCmdWalkToPoint);
+            walk.name = BehaviourCommandName(kCmdWalkToPoint);
+            walk.flags |= 1u << 16;  // argument 1 is a point id
+            walk.SetArg(0, kParentPoint + id++);
+            BehaviourCommand& rest = walks->commands.emplace_back(kCmdWait);
+            rest.name = BehaviourCommandName(kCmdWait);
+            const float seconds[2] = {0.5f, 1.5f};
+            for (int i = 0; i < 2; ++i) {
+                int32_t word;
+                std::memcpy(&word, &seconds[i], sizeof word);
+                rest.SetArg(i + 1, word);
+            }
+        }
         declared = Declare(*round, actionRegistry.conditions, "OnLoad", {}) && declared;
         declared = AddActions(*round, manager, {{"Walk the round", "SetBehaviour", {goblin->id, walks}}}) && declared;
         round->AfterLoad();
-
-        auto* taunt = new BehaviourEvent;
-        manager.events.push_back(taunt);
-        taunt->name = "Goblin taunt";
-        taunt->identifiers = &manager.identifiers;
-        // Beside where the goblin starts its round, on the side away from the lever, and out of reach
-        // of the hero's entry point and of the valley flight's start.
-        EventPoint near;
-        near.id = kGoblinPoint;
-        const float x = goblin->position.x + 30.0f, z = goblin->position.z;
-        near.SetBase({x, location.TerrainHeightAt(x, z), z});
-        taunt->points.points.push_back(near);
-        auto* line = new BehaviourCommandList;
-        line->loopCount = 0;  // the round after the line goes on for ever
-        for (const int code : {kCmdShowHeadDialog, kCmdWaitForHeadDialog}) {
-            BehaviourCommand& step = line->commands.emplace_back(code);
-            step.name = BehaviourCommandName(code);
-            step.SetStringArg(0, kGoblinLine);
-        }
-        BehaviourCommand& label = line->commands.emplace_back(kCmdLabel);
-        label.name = BehaviourCommandName(kCmdLabel);
-        label.SetArg(0, kRoundLabel);
-        AppendGoblinRound(location, *goblin, *taunt, *line);
-        BehaviourCommand& again = line->commands.emplace_back(kCmdJumpToLabel);
-        again.name = BehaviourCommandName(kCmdJumpToLabel);
-        again.SetArg(0, kRoundLabel);
-        again.SetArg(2, 100);  // always
-        declared = Declare(*taunt, actionRegistry.conditions, "HeroNearPoint",
-                           {kGoblinPoint, kGoblinReach, "", 0, 0, 0, 200}) &&
-                   declared;
-        declared = AddActions(*taunt, manager, {{"Taunt", "SetBehaviour", {goblin->id, line}}}) && declared;
-        taunt->AfterLoad();
     }
     // The guardian serves the hero it finds: the hero takes it into its first helper place, where it
     // leaves until the HUD's helper button calls it; called, it follows the hero.

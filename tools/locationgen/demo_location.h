@@ -45,11 +45,5 @@ std::vector<uint32_t> DemoMapPicture(const Location& location, int& width, int& 
 // The night rain's looping sound, a 16-bit mono WAV file.
 inline constexpr const char* kDemoRainSound = "data\\levels\\demo\\rain.wav";
 std::string DemoRainLoopWav();
-// The folder of the voices lines are spoken with above a head (config.txt's headSpeaksDir), and the
-// goblin's line, which the demo's events have it say: its voice is "<folder>/<line>.wav", a 16-bit
-// mono WAV file.
-inline constexpr const char* kDemoHeadVoices = "data/speech/heads";
-inline constexpr const char* kDemoGoblinLine = "goblin_mine_@01";
-std::string DemoGoblinVoiceWav();
 // The loading screen: a dusk landscape with the valley's silhouette, 512 x 256.
 std::vector<uint32_t> DemoLoadingPicture(int& width, int& height);

@@ -1,5 +1,5 @@
-// The demo location's sounds: the rain loop, a hiss of falling drops with the patter of nearer ones,
-// whose end runs into its start so that it loops without a click; and the goblin's voice.
+// The demo location's rain loop: a hiss of falling drops with the patter of nearer ones, whose end
+// runs into its start so that it loops without a click.
 
 #include <cmath>
 #include <cstdint>
@@ -14,25 +14,6 @@ constexpr int kRate = 22050;
 
 void Put(std::string& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-// A 16-bit mono PCM WAV file of the samples.
-std::string MonoWav(const std::vector<int16_t>& samples) {
-    const auto dataBytes = static_cast<uint32_t>(samples.size() * 2);
-    std::string out = "RIFF";
-    Put(out, 36 + dataBytes, 4);
-    out += "WAVEfmt ";
-    Put(out, 16, 4);
-    Put(out, 1, 2);  // PCM
-    Put(out, 1, 2);  // mono
-    Put(out, kRate, 4);
-    Put(out, kRate * 2, 4);
-    Put(out, 2, 2);
-    Put(out, 16, 2);
-    out += "data";
-    Put(out, dataBytes, 4);
-    for (int16_t s : samples) Put(out, static_cast<uint16_t>(s), 2);
-    return out;
 }
 
 }  // namespace
@@ -63,27 +44,19 @@ std::string DemoRainLoopWav() {
         }
         samples[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(std::fmax(-1.0f, std::fmin(1.0f, value)) * 24000.0f));
     }
-    return MonoWav(samples);
-}
-
-std::string DemoGoblinVoiceWav() {
-    // Six quick syllables: a high, rasping buzz whose pitch jumps from one to the next, each rising
-    // and falling in loudness, with a short gap between them.
-    constexpr float kSyllable = 0.16f, kGap = 0.05f;
-    const float pitches[] = {330.0f, 410.0f, 290.0f, 450.0f, 370.0f, 260.0f};
-    std::vector<int16_t> samples;
-    float phase = 0.0f;
-    for (const float pitch : pitches) {
-        const int length = static_cast<int>(kSyllable * kRate), gap = static_cast<int>(kGap * kRate);
-        for (int i = 0; i < length; ++i) {
-            const float t = static_cast<float>(i) / static_cast<float>(length);
-            phase += pitch * (1.0f + 0.15f * t) / kRate;
-            phase -= std::floor(phase);
-            const float saw = 2.0f * phase - 1.0f;
-            const float mouth = std::sin(3.14159265f * t);
-            samples.push_back(static_cast<int16_t>(std::lround(0.5f * saw * mouth * 30000.0f)));
-        }
-        samples.insert(samples.end(), static_cast<size_t>(gap), 0);
-    }
-    return MonoWav(samples);
+    const auto dataBytes = static_cast<uint32_t>(samples.size() * 2);
+    std::string out = "RIFF";
+    Put(out, 36 + dataBytes, 4);
+    out += "WAVEfmt ";
+    Put(out, 16, 4);
+    Put(out, 1, 2);  // PCM
+    Put(out, 1, 2);  // mono
+    Put(out, kRate, 4);
+    Put(out, kRate * 2, 4);
+    Put(out, 2, 2);
+    Put(out, 16, 2);
+    out += "data";
+    Put(out, dataBytes, 4);
+    for (int16_t s : samples) Put(out, static_cast<uint16_t>(s), 2);
+    return out;
 }

@@ -2,7 +2,7 @@
 // with the location writer under ROOT (the folder holding data/): data/levels/demo/demo.trn with its
 // .col, .area and time snapshots, the fog-of-war map picture demo_map.tga and the loading screen
 // picture demo.tga, the night rain's sound rain.wav, and the dynamic-object list demo.dyn with the torch;
-// the goblin's voice for the line its events have it say above its head (data/speech/heads); beside it the second location data/levels/demo/ridge.trn with its companions.
+// beside it the second location data/levels/demo/ridge.trn with its companions.
 
 #include <cstdio>
 #include <exception>
@@ -115,18 +115,6 @@ int Generate(const std::filesystem::path& root) {
         });
         if (!rainWritten) {
             std::fprintf(stderr, "locationgen: %s cannot be written\n", (folder / "rain.wav").string().c_str());
-            result = 1;
-        }
-        const std::filesystem::path voices = root / kDemoHeadVoices;
-        std::filesystem::create_directories(voices, made);
-        const std::filesystem::path voice = voices / (std::string(kDemoGoblinLine) + ".wav");
-        const std::string goblin = DemoGoblinVoiceWav();
-        const bool voiceWritten = ReplaceFile(voice.string(), [&](Stream& stream) {
-            stream.Write(goblin.data(), static_cast<int32_t>(goblin.size()));
-            return stream.status == 0;
-        });
-        if (!voiceWritten) {
-            std::fprintf(stderr, "locationgen: %s cannot be written\n", voice.string().c_str());
             result = 1;
         }
         location.Clear();

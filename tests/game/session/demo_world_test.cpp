@@ -1,8 +1,7 @@
 // The demo's world as a person meets it, on the repository's data/ (demo_run.h): the lake's ripples
 // over its reflection and its mirrored sky, and the Options page's switch for it, a script's snow, the
-// tall trees' shimmering crowns, the trees' rustle, a tall tree that fades over the hero, the goblin's
-// line above its head, a hero's casting motion, the snow that falls on the ridge, and the credits'
-// text table.
+// tall trees' shimmering crowns, the trees' rustle, a tall tree that fades over the hero, a hero's
+// casting motion, the snow that falls on the ridge, and the credits' text table.
 
 #include "game/demo_run.h"
 
@@ -19,10 +18,7 @@
 #include "characters/actor/actor.h"
 #include "characters/objects/object_side.h"
 #include "events/active_box.h"
-#include "events/behaviour/behaviour_element.h"
-#include "events/behaviour/behaviour_manager.h"
 #include "events/slide_show.h"
-#include "gui/text/screen_text.h"
 #include "gui/widgets/gui_image.h"
 #include "gui/widgets/gui_memo.h"
 #include "level/dynamic_object_manager.h"
@@ -43,7 +39,6 @@
 #include "screens/widgets/gui_button_drop_down.h"
 #include "screens/windows/gui_magic.h"
 #include "sound/location_sounds.h"
-#include "sound/sound3d_source.h"
 #include "support/temp_folder.h"
 #include "world/editor/demo_editor.h"
 
@@ -278,40 +273,27 @@ TEST_F(DemoWorldTest, TreesShimmerAndRustleSnowIsTexturedAndAHeroRearsUpToCast) 
     demo_run::extraSwitches.clear();
 }
 
-// Each draw of a frame as it shows: its picture, its vertices' colour (one colour for all, or none),
-// the least vertex alpha and the span of its vertices' first coordinate (on the screen for what the
-// overlay draws).
+// Each draw of a frame as it shows: its picture and the least alpha of its vertices' colours.
 struct DrawSeen {
     uint32_t texture;
-    uint32_t colour;  // 0 when the vertices differ or have none
     uint32_t leastAlpha;
-    float left, right;
 };
 
 class DrawRecordingBackend : public NullBackend {
 public:
     void Draw(const DrawCall& call, const DrawState& state) override {
-        if ((call.fvf & D3DFVF_DIFFUSE) && call.vertexCount > 0) {
+        DrawSeen seen{state.stageTextures[0], 255};
+        if (call.fvf & D3DFVF_DIFFUSE) {
             const bool screen = (call.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
             const int colourAt = (screen ? 16 : 12) + ((call.fvf & D3DFVF_NORMAL) ? 12 : 0);
-            DrawSeen seen{state.stageTextures[0], 0, 255, 1e9f, -1e9f};
-            uint32_t first = 0;
-            bool oneColour = true;
             for (int i = 0; i < call.vertexCount; ++i) {
-                const uint8_t* vertex = call.vertices + static_cast<size_t>(i) * static_cast<size_t>(call.stride);
                 uint32_t colour;
-                std::memcpy(&colour, vertex + colourAt, sizeof colour);
-                if (i == 0) first = colour;
-                oneColour = oneColour && colour == first;
+                std::memcpy(&colour, call.vertices + static_cast<size_t>(i) * static_cast<size_t>(call.stride) + colourAt,
+                            sizeof colour);
                 seen.leastAlpha = std::min(seen.leastAlpha, colour >> 24);
-                float x;
-                std::memcpy(&x, vertex, sizeof x);
-                seen.left = std::min(seen.left, x);
-                seen.right = std::max(seen.right, x);
             }
-            seen.colour = oneColour ? first : 0;
-            draws.push_back(seen);
         }
+        draws.push_back(seen);
         NullBackend::Draw(call, state);
     }
     std::vector<DrawSeen> draws;
@@ -327,7 +309,7 @@ std::vector<DrawSeen> NextFramesDraws(DemoRun& run) {
 
 // Walks the hero by clicks on open ground toward the point, a short way at a time, until it is within
 // reach; false when the frames run out. The pointer rests on each place first: one where it points at
-// something (an item, the goblin, the portal, the lever) is passed over, since a click there would use it.
+// something (an item, a creature, the portal, the lever) is passed over, since a click there would use it.
 bool WalkToward(DemoRun& run, float x, float z, float reach, int frames) {
     return run.FramesUntil(
         [&] {
@@ -370,65 +352,13 @@ uint32_t LeastLeafAlpha(DemoRun& run, const std::set<uint32_t>& leaves) {
     return least;
 }
 
-// The arrow key held down for a frame, turning the camera about the hero.
-void TurnTheCamera(DemoRun& run) {
-    PlatformEvent down;
-    down.type = PlatformEventType::KeyDown;
-    down.scanCode = demo_run::ScanCodeOf("eleft");
-    run.Post(down);
-}
-void StopTurning(DemoRun& run) {
-    PlatformEvent up;
-    up.type = PlatformEventType::KeyUp;
-    up.scanCode = demo_run::ScanCodeOf("eleft");
-    run.Post(up);
-    run.Frames(1);
-}
-
-// In one game: the hero walks up to the goblin, which says its line above its head, in its voice and
-// over a dark box, while the player turns the camera to look at it; then the hero walks up close to
-// the nearest tall tree: its crown, over the hero on the screen, is drawn see-through, and whole again
-// once he has walked away.
-TEST_F(DemoWorldTest, TheGoblinSpeaksAboveItsHeadAndATallTreeFadesOverTheHero) {
+// The hero walks up close to the nearest tall tree: its crown, over the hero on the screen, is drawn
+// see-through, and whole again once he has walked away.
+TEST_F(DemoWorldTest, ATallTreeFadesOverTheHero) {
     demo_run::nullBackendMaker = [] { return std::unique_ptr<NullBackend>(std::make_unique<DrawRecordingBackend>()); };
     RunApart(home_.path / "run", [](DemoRun& run) {
         demo_run::BeginAGamePastTheIntro(run);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
-
-        // The goblin's line, once the hero is near its round.
-        Actor* goblin = nullptr;
-        for (DynamicObject* object : Here()->dynamicObjects->objects)
-            if (object->fileName == "goblin.actor") goblin = AsActor(object);
-        ASSERT_NE(goblin, nullptr);
-        const BehaviourEvent* taunt = nullptr;
-        for (const BehaviourEvent* event : Here()->behaviours->events)
-            if (event->name == "Goblin taunt") taunt = event;
-        ASSERT_TRUE(taunt && !taunt->points.points.empty()) << "the location has no goblin's taunt";
-        const Vec3 near = taunt->points.points[0].base;
-        ASSERT_TRUE(WalkToward(run, near.x, near.z, 60.0f, 900)) << "the hero never came near the goblin's round";
-        ASSERT_TRUE(run.FramesUntil([&] { return goblin->IsSaying("goblin_mine_@01"); }, 60)) << "the goblin says nothing";
-        ASSERT_NE(goblin->speechText, nullptr);
-        std::string said;
-        for (const ScreenTextLine& line : goblin->speechText->lines) said += line.text;
-        EXPECT_EQ(said, "Mine! Every shiny thing by the road is mine!");
-        const Sound3DSource* voice = Here()->sounds.FindSource(goblin->speechVoice);
-        ASSERT_NE(voice, nullptr) << "the line is said without a voice";
-        EXPECT_EQ(voice->name, "data\\speech\\heads\\goblin_mine_@01.wav");
-        bool boxed = false;
-        run.FramesUntil(
-            [&] {
-                if (!goblin->IsSaying("goblin_mine_@01")) return true;
-                const auto shown = run.ScreenPointOf(goblin->position);
-                const bool inView = shown && shown->first > 60 && shown->first < 580 && shown->second > 60;
-                if (!inView) TurnTheCamera(run);
-                else StopTurning(run);
-                for (const DrawSeen& draw : NextFramesDraws(run))
-                    boxed = boxed || (draw.colour == 0x66000000u && draw.left < goblin->screenX && draw.right > goblin->screenX);
-                return boxed;
-            },
-            120);
-        StopTurning(run);
-        EXPECT_TRUE(boxed) << "no dark box at the goblin holds its line while it says it";
 
         // The nearest tall tree, and the hero close by it.
         const auto away = [](const PlacedModel* tall) {
