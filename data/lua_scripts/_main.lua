@@ -123,9 +123,34 @@ function HudClear()
   if TerrainLoaded() then CameraStandard() end
 end
 
+-- Snow on the ridge: while the ridge is the location shown, flakes fall over the part of it the
+-- screen shows (30 a second from 250 units up, settling at the saddle's floor); elsewhere none.
+ridgeSnow = nil
+
+function RidgeSnow()
+  local name = nil
+  if TerrainLoaded() then name = TrnName() end
+  if name == "ridge" then
+    if not ridgeSnow then
+      ridgeSnow = CreateSnow()
+      SnowStart(ridgeSnow, 30, 250, 0, 2, 4, 3)
+    end
+  else
+    ridgeSnow = nil
+  end
+end
+
+function DrawRidgeSnow()
+  if ridgeSnow then
+    SnowUpdate(ridgeSnow)
+    SnowRender(ridgeSnow)
+  end
+end
+
 function Update()
   updates = updates + 1
   CameraDemoKey()
+  RidgeSnow()
   if inGame and KbdStruck("f8") and SaveGame("Demo: left with F8") then
     inGame = nil
     EndGame()
@@ -279,6 +304,7 @@ end
 
 function Render()
   local box = TitleLayout(ScreenWidth(), ScreenHeight())
+  DrawRidgeSnow()
   HUDBegin()
   SetBlending("sa 1-sa")
   if titleShown then

@@ -5,6 +5,8 @@
 // sky/demo_clouds.tga  256 x 256 white clouds, grey where they are thick, whose alpha is a soft
 //                      fractal noise that tiles both ways, for a transparent, slowly turning layer
 //                      that spans the whole dome: fine enough that a texel stays small on screen.
+// sky/demo_sky_plane.tga, demo_sky_plane_night.tga  256 x 256 opaque, tiling both ways: the sky as the
+//                      lake mirrors it, clouds over blue by day and dim clouds over deep blue by night.
 // sounds/enviro/piorun_1.wav .. piorun_3.wav  16-bit mono, 22050 Hz: three thunderclaps, a crack
 //                      followed by a rumble that dies away, each of its own length and depth.
 
@@ -73,6 +75,30 @@ uint32_t CloudPixel(int x, int y) {
     return WithAlpha(cover * 0.9f, channel(0xF6, 0xC4) << 16 | channel(0xF6, 0xC8) << 8 | channel(0xFA, 0xD4));
 }
 
+// The mirrored sky: the clouds' cover laid over a plain sky colour, opaque, as the water's reflection
+// draws it without blending.
+uint32_t SkyPlaneMix(int x, int y, const int sky[3], const int cloud[3]) {
+    const float d = CloudDensity(x, y);
+    const float t = std::fmax(0.0f, std::fmin(1.0f, (d - 0.40f) / 0.18f));
+    const float cover = t * t * (3.0f - 2.0f * t) * 0.9f;
+    uint32_t pixel = 0xFF000000u;
+    for (int c = 0; c < 3; ++c) {
+        const float value = static_cast<float>(sky[c]) + cover * static_cast<float>(cloud[c] - sky[c]);
+        pixel |= static_cast<uint32_t>(std::lround(value)) << (16 - 8 * c);
+    }
+    return pixel;
+}
+
+uint32_t SkyPlanePixel(int x, int y) {
+    static const int sky[3] = {0x58, 0x88, 0xC8}, cloud[3] = {0xF2, 0xF4, 0xF8};
+    return SkyPlaneMix(x, y, sky, cloud);
+}
+
+uint32_t NightSkyPlanePixel(int x, int y) {
+    static const int sky[3] = {0x0C, 0x12, 0x2A}, cloud[3] = {0x38, 0x3E, 0x58};
+    return SkyPlaneMix(x, y, sky, cloud);
+}
+
 void Put(std::string& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
@@ -134,7 +160,10 @@ int main(int argc, char** argv) {
         const char* name;
         int size;
         uint32_t (*pixel)(int, int);
-    } images[] = {{"/sky/demo_sky.tga", kSize, SkyPixel}, {"/sky/demo_clouds.tga", kCloudSize, CloudPixel}};
+    } images[] = {{"/sky/demo_sky.tga", kSize, SkyPixel},
+                  {"/sky/demo_clouds.tga", kCloudSize, CloudPixel},
+                  {"/sky/demo_sky_plane.tga", kCloudSize, SkyPlanePixel},
+                  {"/sky/demo_sky_plane_night.tga", kCloudSize, NightSkyPlanePixel}};
     for (const auto& image : images) {
         const std::string path = data + image.name;
         if (!WriteSquareImage(path.c_str(), image.size, image.pixel)) {

@@ -372,12 +372,13 @@ struct Daylight {
     float fogStart, fogEnd;
     bool rain;
     uint32_t skyTint;
+    const char* skyPlane;  // the sky the lake mirrors
 };
 
 constexpr Daylight kDay = {"DAY", 2, 55.0f, {1.0f, 0.95f, 0.85f}, {0.5f, 0.54f, 0.62f}, 0xFF9CBCDCu, 900.0f,
-                           2800.0f, false, 0xFFFFFFFFu};
+                           2800.0f, false, 0xFFFFFFFFu, "data\\sky\\demo_sky_plane"};
 constexpr Daylight kNight = {"NIGHT", 8, 35.0f, {0.34f, 0.4f, 0.62f}, {0.16f, 0.18f, 0.28f}, 0xFF141C2Cu, 500.0f,
-                             1900.0f, true, 0xFF40486Cu};
+                             1900.0f, true, 0xFF40486Cu, "data\\sky\\demo_sky_plane_night"};
 
 // Sets the location to the time of day, bakes its light and keeps both as a time environment.
 void AddEnvironment(Location& location, const Daylight& d) {
@@ -399,6 +400,7 @@ void AddEnvironment(Location& location, const Daylight& d) {
         location.weather.Stop();
     }
     MakeSky(*location.skyDome, d.skyTint);
+    location.SetSkyTexture(d.skyPlane);
     location.UpdateSunLight();
     location.ComputeLighting(true);
     auto environment = std::make_unique<TimeEnvironment>();

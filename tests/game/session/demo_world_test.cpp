@@ -1,17 +1,26 @@
 // The demo's world as a person meets it, on the repository's data/ (demo_run.h): the lake's ripples
-// over its reflection and the Options page's switch for it, a script's snow, the tall trees'
-// shimmering crowns, the trees' rustle, and a hero's casting motion.
+// over its reflection and its mirrored sky, and the Options page's switch for it, a script's snow, the
+// tall trees' shimmering crowns, the trees' rustle, a tall tree that fades over the hero, a hero's
+// casting motion, the snow that falls on the ridge, and the credits' text table.
 
 #include "game/demo_run.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/camera/camera.h"
+#include "app/textures/load_pending_textures.h"
 #include "app/textures/texture_manager.h"
 #include "characters/actor/actor.h"
 #include "characters/objects/object_side.h"
+#include "events/active_box.h"
+#include "events/slide_show.h"
 #include "gui/widgets/gui_image.h"
+#include "gui/widgets/gui_memo.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "magic/spells/spell.h"
@@ -25,6 +34,7 @@
 #include "models/placed/placed_model.h"
 #include "models/skeletal/model_animation.h"
 #include "models/skeletal/skeletal_model_instance.h"
+#include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
 #include "screens/widgets/gui_button_drop_down.h"
 #include "screens/windows/gui_magic.h"
@@ -66,11 +76,26 @@ public:
 
 WaterRecordingBackend* Recorder() { return static_cast<WaterRecordingBackend*>(demo_run::backend); }
 
-// The bump draws of the next frame.
-std::vector<BumpDraw> NextFramesBumpDraws(DemoRun& run) {
+// The bump draws of the next frame; skyDraws counts its draws with the picture drawnAs bound.
+std::vector<BumpDraw> NextFramesBumpDraws(DemoRun& run, uint32_t drawnAs = 0, int* skyDraws = nullptr) {
     Recorder()->bumpDraws.clear();
-    run.FrameTrace();
+    const std::string bound = " texture0=" + std::to_string(drawnAs);
+    int count = 0;
+    for (const std::string& line : run.FrameTrace())
+        count += line.rfind("draw ", 0) == 0 && line.size() > bound.size() &&
+                 line.compare(line.size() - bound.size(), bound.size(), bound) == 0;
+    if (skyDraws) *skyDraws = count;
     return Recorder()->bumpDraws;
+}
+
+// The backend's texture of a picture of data/, as a frame's draws bind it; 0 when it does not load.
+uint32_t DrawnAs(const char* name) {
+    Texture* texture = textureManager.GetTexture(0, name);
+    if (!texture) return 0;
+    LoadPendingTextures();
+    const uint32_t drawnAs = texture->handle != 0 ? renderDevice->BackendTexture(texture->handle) : 0;
+    textureManager.ReleaseTexture(texture);
+    return drawnAs;
 }
 
 class DemoWorldTest : public testing::Test {
@@ -82,7 +107,7 @@ protected:
 };
 
 // The Options page shows the demo location behind it with its lake: with reflections on the lake is
-// drawn through the ripple map onto the mirrored scene, and the page's "Water reflections" switch,
+// drawn through the ripple map onto the mirrored scene and its drifting sky, and the page's "Water reflections" switch,
 // clicked to Off, takes the mirrored scene away, and back On brings it again.
 TEST_F(DemoWorldTest, TheLakeRipplesItsReflectionWhichTheOptionsSwitchTurnsOnAndOff) {
     demo_run::nullBackendMaker = [] { return std::unique_ptr<NullBackend>(std::make_unique<WaterRecordingBackend>()); };
@@ -95,12 +120,17 @@ TEST_F(DemoWorldTest, TheLakeRipplesItsReflectionWhichTheOptionsSwitchTurnsOnAnd
         ASSERT_EQ(water->selected, 1) << "reflections are on at first";
         run.Frames(3);
 
-        const std::vector<BumpDraw> on = NextFramesBumpDraws(run);
+        // The mirrored scene holds the location's sky: the day's clouds drift over the water.
+        const uint32_t sky = DrawnAs("data\\sky\\demo_sky_plane");
+        ASSERT_NE(sky, 0u) << "the mirrored sky's picture does not load";
+        int skyDraws = 0;
+        const std::vector<BumpDraw> on = NextFramesBumpDraws(run, sky, &skyDraws);
         ASSERT_FALSE(on.empty()) << "the lake is not drawn through its ripple map";
         for (const BumpDraw& draw : on) {
             EXPECT_NE(draw.bumpMap, 0u) << "the ripple map is not bound";
             EXPECT_NE(draw.reflection, 0u) << "the ripples move no reflection";
         }
+        EXPECT_EQ(skyDraws, 1) << "the lake mirrors no sky";
 
         // The switch as a person works it: a click opens its list, a click on a row chooses.
         auto choose = [&](int row) {
@@ -115,9 +145,10 @@ TEST_F(DemoWorldTest, TheLakeRipplesItsReflectionWhichTheOptionsSwitchTurnsOnAnd
         };
         choose(0);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
-        const std::vector<BumpDraw> off = NextFramesBumpDraws(run);
+        const std::vector<BumpDraw> off = NextFramesBumpDraws(run, sky, &skyDraws);
         ASSERT_FALSE(off.empty()) << "the lake is still drawn rippled, only without a mirror";
         for (const BumpDraw& draw : off) EXPECT_EQ(draw.reflection, 0u) << "a reflection is drawn with reflections off";
+        EXPECT_EQ(skyDraws, 0) << "the mirrored sky is drawn with reflections off";
 
         choose(1);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
@@ -240,6 +271,204 @@ TEST_F(DemoWorldTest, TreesShimmerAndRustleSnowIsTexturedAndAHeroRearsUpToCast) 
         std::printf("the hero cast with its %s motion for %d frames\n", motion.c_str(), castingFrames);
     });
     demo_run::extraSwitches.clear();
+}
+
+// Each draw of a frame as it shows: its picture and the least alpha of its vertices' colours.
+struct DrawSeen {
+    uint32_t texture;
+    uint32_t leastAlpha;
+};
+
+class DrawRecordingBackend : public NullBackend {
+public:
+    void Draw(const DrawCall& call, const DrawState& state) override {
+        DrawSeen seen{state.stageTextures[0], 255};
+        if (call.fvf & D3DFVF_DIFFUSE) {
+            const bool screen = (call.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+            const int colourAt = (screen ? 16 : 12) + ((call.fvf & D3DFVF_NORMAL) ? 12 : 0);
+            for (int i = 0; i < call.vertexCount; ++i) {
+                uint32_t colour;
+                std::memcpy(&colour, call.vertices + static_cast<size_t>(i) * static_cast<size_t>(call.stride) + colourAt,
+                            sizeof colour);
+                seen.leastAlpha = std::min(seen.leastAlpha, colour >> 24);
+            }
+        }
+        draws.push_back(seen);
+        NullBackend::Draw(call, state);
+    }
+    std::vector<DrawSeen> draws;
+};
+
+// The draws of the next frame.
+std::vector<DrawSeen> NextFramesDraws(DemoRun& run) {
+    auto* recorder = static_cast<DrawRecordingBackend*>(demo_run::backend);
+    recorder->draws.clear();
+    run.FrameTrace();
+    return recorder->draws;
+}
+
+// Walks the hero by clicks on open ground toward the point, a short way at a time, until it is within
+// reach; false when the frames run out. The pointer rests on each place first: one where it points at
+// something (an item, a creature, the portal, the lever) is passed over, since a click there would use it.
+bool WalkToward(DemoRun& run, float x, float z, float reach, int frames) {
+    return run.FramesUntil(
+        [&] {
+            Actor* hero = Hero();
+            const float dx = x - hero->position.x, dz = z - hero->position.z;
+            const float distance = std::hypot(dx, dz);
+            if (distance < reach) return true;
+            if (!(hero->actionState & Actor::kActionIdle)) return false;
+            for (const float ahead : {100.0f, 60.0f, 30.0f})
+                for (const float aside : {0.0f, 0.5f, -0.5f}) {
+                    const float step = std::min(distance, ahead) / distance;
+                    const float px = hero->position.x + (dx - aside * dz) * step;
+                    const float pz = hero->position.z + (dz + aside * dx) * step;
+                    const auto shown = run.ScreenPointOf({px, Here()->TerrainHeightAt(px, pz), pz});
+                    if (!shown) continue;
+                    run.MoveTo(shown->first, shown->second);
+                    if (!guiManager.mouseFree || Here()->cursorObject.Get() || Here()->areaObject) continue;
+                    run.Click(shown->first, shown->second, 1, 1, 1);
+                    return false;
+                }
+            return false;
+        },
+        frames);
+}
+
+// The backend's textures of the tall trees' four leaf tints.
+std::set<uint32_t> LeafPictures() {
+    std::set<uint32_t> drawnAs;
+    for (const char* name : {"data\\models\\demo\\tree\\tree_leaves00", "data\\models\\demo\\tree\\tree_leaves01",
+                             "data\\models\\demo\\tree\\tree_leaves02", "data\\models\\demo\\tree\\tree_leaves03"})
+        drawnAs.insert(DrawnAs(name));
+    return drawnAs;
+}
+
+// The least alpha the leaves are drawn with in the next frame: 255 while every crown is opaque.
+uint32_t LeastLeafAlpha(DemoRun& run, const std::set<uint32_t>& leaves) {
+    uint32_t least = 255;
+    for (const DrawSeen& draw : NextFramesDraws(run))
+        if (leaves.count(draw.texture)) least = std::min(least, draw.leastAlpha);
+    return least;
+}
+
+// The hero walks up close to the nearest tall tree: its crown, over the hero on the screen, is drawn
+// see-through, and whole again once he has walked away.
+TEST_F(DemoWorldTest, ATallTreeFadesOverTheHero) {
+    demo_run::nullBackendMaker = [] { return std::unique_ptr<NullBackend>(std::make_unique<DrawRecordingBackend>()); };
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        demo_run::BeginAGamePastTheIntro(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+
+        // The nearest tall tree, and the hero close by it.
+        const auto away = [](const PlacedModel* tall) {
+            return std::hypot(tall->position.x - Hero()->position.x, tall->position.z - Hero()->position.z);
+        };
+        PlacedModel* tree = nullptr;
+        for (PlacedModel* tall : TallTrees())
+            if (!tree || away(tall) < away(tree)) tree = tall;
+        ASSERT_NE(tree, nullptr);
+        const std::set<uint32_t> leaves = LeafPictures();
+        EXPECT_EQ(LeastLeafAlpha(run, leaves), 255u) << "a crown is see-through with the hero in the open";
+        const float dx = Hero()->position.x - tree->position.x, dz = Hero()->position.z - tree->position.z;
+        const float d = std::hypot(dx, dz);
+        EXPECT_TRUE(WalkToward(run, tree->position.x + dx / d * 30.0f, tree->position.z + dz / d * 30.0f, 10.0f, 1800))
+            << "the hero never came up to the tree";
+
+        uint32_t hidden = 255;
+        run.FramesUntil([&] { return (hidden = LeastLeafAlpha(run, leaves)) < 128; }, 60);
+        EXPECT_LT(hidden, 128u) << "the tree over the hero on the screen is drawn opaque";
+
+        // Away from the tree again, the crown is whole.
+        EXPECT_TRUE(WalkToward(run, tree->position.x + dx / d * 200.0f, tree->position.z + dz / d * 200.0f, 20.0f, 1800))
+            << "the hero never walked away from the tree";
+        uint32_t open = 0;
+        run.FramesUntil([&] { return (open = LeastLeafAlpha(run, leaves)) == 255; }, 60);
+        EXPECT_EQ(open, 255u) << "the crown stays see-through with the hero away from it";
+    });
+    demo_run::nullBackendMaker = nullptr;
+}
+
+// Flake draws in the next frame: draws with the scripts' flake picture bound.
+int FlakeDraws(DemoRun& run) {
+    const uint32_t flake = DrawnAs("data\\bitmap\\fx\\particle");
+    int draws = 0;
+    for (const DrawSeen& draw : NextFramesDraws(run)) draws += flake != 0 && draw.texture == flake;
+    return draws;
+}
+
+bool OnTheRidge() { return Here() && Here()->baseName && std::string(Here()->baseName) == "ridge"; }
+
+// The hero walks to the portal by the entry and clicks it, as a player does: on the ridge snow falls,
+// which the main script starts there; back in the valley through the HUD's portal button, it does not.
+TEST_F(DemoWorldTest, SnowFallsOnTheRidgeAndNotInTheValley) {
+    demo_run::nullBackendMaker = [] { return std::unique_ptr<NullBackend>(std::make_unique<DrawRecordingBackend>()); };
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        demo_run::BeginAGamePastTheIntro(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        EXPECT_EQ(FlakeDraws(run), 0) << "snow falls in the valley";
+        auto* portal = dynamic_cast<ActiveBox*>(Here()->levelObjects->FindByName("portal", ActiveBox::kKindBit));
+        ASSERT_NE(portal, nullptr);
+        Vec3 stand;
+        portal->EntryPosition(stand, nullptr);
+        ASSERT_TRUE(WalkToward(run, stand.x, stand.z, 40.0f, 900)) << "the hero never came to the portal";
+        ASSERT_TRUE(run.FramesUntil(
+            [&] {
+                if (OnTheRidge()) return true;
+                if (!(Hero()->actionState & Actor::kActionIdle) || Here()->heroFadeTimer != 0.0f) return false;
+                run.ClickWorld({portal->position.x, portal->position.y + 60.0f, portal->position.z}, 1);
+                return false;
+            },
+            600))
+            << "a click on the portal did not lead to the ridge";
+        int flakes = 0;
+        run.FramesUntil([&] { return (flakes = FlakeDraws(run)) > 0; }, 300);
+        EXPECT_EQ(flakes, 1) << "no snow falls on the ridge";
+
+        run.Frames(60);  // the hero has faded in
+        ASSERT_TRUE(run.ClickWidget("main", "portal")) << "the HUD shows no portal button";
+        ASSERT_TRUE(run.FramesUntil([] { return !OnTheRidge(); }, 300)) << "the portal button led nowhere";
+        run.Frames(30);
+        EXPECT_EQ(FlakeDraws(run), 0) << "the ridge's snow falls in the valley";
+    });
+    demo_run::nullBackendMaker = nullptr;
+}
+
+// The slide show on the screen (its window takes the name of its picture's text window), or null.
+SlideShowWindow* ShownSlideShow() {
+    for (GUIWindow* window : guiManager.visibleStack)
+        if (auto* show = dynamic_cast<SlideShowWindow*>(window)) return show;
+    return nullptr;
+}
+
+// The menu's Credits show their night slide with a text table over it: two cells side by side, each
+// a memo of its lines, the heading in the table's larger style.
+TEST_F(DemoWorldTest, TheCreditsShowTheirTextTableOverTheSlide) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        run.Frames(5);
+        run.Strike("enter");
+        ASSERT_TRUE(run.ClickWidget("menu", "credits"));
+        SlideShowWindow* show = nullptr;
+        ASSERT_TRUE(run.FramesUntil([&] { return (show = ShownSlideShow()) != nullptr; }, 30)) << "Credits showed no slide show";
+        run.Frames(40);  // faded in
+        ASSERT_EQ(show->textMemos.size(), 2u) << "the credits' slide shows no text table of two cells";
+        const GUIMemo* left = show->textMemos[0];
+        const GUIMemo* right = show->textMemos[1];
+        EXPECT_LT(left->right, right->left) << "the cells do not stand side by side";
+        const auto shown = [](const GUIMemo* memo) {
+            std::string text;
+            for (const MemoLine& line : memo->lines) text += line.text + "|";
+            return text;
+        };
+        EXPECT_EQ(shown(left).rfind("Veltor|A demo of the Veltor engine:", 0), 0u) << shown(left);
+        EXPECT_EQ(shown(right).rfind("Pictures and sounds|Every picture", 0), 0u) << shown(right);
+        ASSERT_FALSE(left->lines.empty() || left->lines.size() < 2);
+        EXPECT_GT(left->lines[0].size, left->lines[1].size) << "the heading is not in the larger style";
+        EXPECT_EQ(left->lines[0].colour, 0xFFFFD890u) << "the heading is not gold";
+        run.Strike("esc");
+        EXPECT_TRUE(run.FramesUntil([] { return ShownSlideShow() == nullptr; }, 120))
+            << "Esc did not end the credits";
+    });
 }
 
 }  // namespace demo_world
