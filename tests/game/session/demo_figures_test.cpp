@@ -1,5 +1,6 @@
 // The demo's figures and things as a player meets them: a sword taken up is drawn in the hero's
-// hand, his feet sound at each step of a walk, and a barrel the sword strikes rocks and breaks.
+// hand, both cast shadows, his feet sound at each step of a walk, and a barrel the sword strikes
+// rocks and breaks.
 
 #include "game/demo_run.h"
 
@@ -20,6 +21,7 @@
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "models/nodes/model_node.h"
+#include "models/skeletal/edge_mesh.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "models/skeletal/model_animation.h"
 #include "sound/location_sounds.h"
@@ -137,6 +139,24 @@ TEST_F(DemoFiguresTest, ASwordIsHeldFeetSoundAndABarrelRocksAndBreaks) {
             const int vertices = MeshVertices("sword");
             ASSERT_GT(vertices, 0);
             EXPECT_TRUE(FrameDrawsVertices(run, vertices)) << "the frame draws no sword";
+        }
+
+        {
+            SCOPED_TRACE("the hero and his sword cast shadows");
+            for (ModelNode* node : {hero->model, hero->wieldedWeapon->model}) {
+                ASSERT_NE(node->instance->edgeMesh, nullptr) << "no shadow edges";
+                const std::vector<std::string> trace = run.FrameTrace();
+                // Drawn as a stencil volume or, without stencil, flat on the ground.
+                const EdgeMesh& edges = *node->instance->edgeMesh;
+                const std::string volume = " vertices=" + std::to_string(edges.outputCount) +
+                                           " indices=" + std::to_string(edges.silhouetteCount * 6) + " ";
+                const std::string flat = " vertices=" + std::to_string(edges.vertexCount) +
+                                         " indices=" + std::to_string(edges.indexCount) + " ";
+                EXPECT_TRUE(std::any_of(trace.begin(), trace.end(), [&](const std::string& line) {
+                    return line.rfind("draw ", 0) == 0 &&
+                           (line.find(volume) != std::string::npos || line.find(flat) != std::string::npos);
+                })) << "no shadow drawn";
+            }
         }
 
         {
