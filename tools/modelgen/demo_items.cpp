@@ -152,6 +152,42 @@ public:
     // One bone along x, or, with upright lengths, a chain of bones standing up the y axis from the
     // ground (NAME_0 at the foot, each next one where the one below ends): a vertex belongs to the
     // bone its height lies on, so effects bound to a bone sit where its part of the shape is.
+    // An item's skeleton: the chain "chuck" (one bone at the origin along +x, which every vertex
+    // follows), by which a holder's hand or a wearer's body holds it; a weapon that swings adds the
+    // chain "blade" (two bones along the far part of it, where the trail is drawn), one that shoots
+    // the bone "fire_0" at its far end, where the missile leaves.
+    enum class Hang { kChuck, kBlade, kFire };
+    // The chuck bone's origin and turn (a quaternion as the files write it) say how the item sits on
+    // the bone that holds it, whose x runs along the hand or up the head and body.
+    std::string HangingSkeleton(const char* name, Hang hang, V3 chuckAt, const char* chuckTurn) const {
+        const auto [lo, hi] = Bounds();
+        const float reach = std::max(hi.x, 0.01f), middleY = 0.5f * (lo.y + hi.y), middleZ = 0.5f * (lo.z + hi.z);
+        std::string out = std::string("# The ") + name + "'s skeleton: the bone it is held by" +
+                          (hang == Hang::kBlade  ? ", and its blade"
+                           : hang == Hang::kFire ? ", and the bone a shot leaves from"
+                                                 : "") +
+                          ".\n(Skeleton\n  SkeletonName chuck\n  SkeletonId 0\n  BonesCount 1\n";
+        for (size_t v = 0; v < corners.size(); ++v)
+            out += "  Influence " + std::to_string(kSubmeshId) + " vertex " + std::to_string(v) + " bone 0 weight 1 extra 0\n";
+        out += "  (Bones\n    origin " + TextNumber(chuckAt.x) + " " + TextNumber(chuckAt.y) + " " + TextNumber(chuckAt.z) +
+               " QUATERNIONabsmatrix " + chuckTurn + " QUATERNION 0 0 0 1 len " + TextNumber(reach) + " end\n  )\n)\n";
+        auto chain = [&](const char* chainName, V3 origin, const std::vector<float>& lengths) {
+            out += std::string("(Skeleton\n  SkeletonName ") + chainName + "\n  SkeletonId 0\n  BonesCount " +
+                   std::to_string(lengths.size()) + "\n  (Bones\n";
+            for (size_t b = 0; b < lengths.size(); ++b) {
+                out += "    ";
+                if (b == 0)
+                    out += "origin " + TextNumber(origin.x) + " " + TextNumber(origin.y) + " " + TextNumber(origin.z) +
+                           " QUATERNIONabsmatrix 0 0 0 1 ";
+                out += "QUATERNION 0 0 0 1 len " + TextNumber(lengths[b]) + " end\n";
+            }
+            out += "  )\n)\n";
+        };
+        if (hang == Hang::kBlade) chain("blade", {0.3f * reach, middleY, middleZ}, {0.35f * reach, 0.35f * reach});
+        if (hang == Hang::kFire) chain("fire", {reach, middleY, middleZ}, {0.05f * reach});
+        return out;
+    }
+
     std::string Skeleton(const char* name, const std::vector<float>& upright = {}) const {
         const auto [lo, hi] = Bounds();
         const std::vector<float> lengths = upright.empty() ? std::vector<float>{std::max(hi.y - lo.y, 0.01f)} : upright;
@@ -199,7 +235,6 @@ public:
         return out;
     }
 
-private:
     std::pair<V3, V3> Bounds() const {
         V3 lo = {0, 0, 0}, hi = {0, 0, 0};
         if (!corners.empty()) lo = hi = corners.front().p;
@@ -210,6 +245,7 @@ private:
         return {lo, hi};
     }
 
+private:
     struct Corner {
         V3 p, n;
         int paint;
@@ -565,14 +601,26 @@ Solid Barrel() {
     return s;
 }
 
+using Hang = Solid::Hang;
+
 struct ItemModel {
     const char* name;
     Solid (*make)();
     // A weapon hangs in a holder's hand at the holder's own scale, and the model's scale (in its .mdl)
-    // counts only on the ground: weapons are written kWeaponSize times larger, as big beside the worm
-    // figures as the club, and their .mdl files take the size back with (scale 0.04).
+    // counts only on the ground: weapons and what is worn are written kWeaponSize times larger, as big
+    // beside the figures as their hands and heads, and their .mdl files take the size back with
+    // (scale 0.04).
     float size = 1.0f;
+    Hang hang = Hang::kChuck;
+    // Where the holding bone takes it (before the size): a cuirass's neck up the body bone, its front
+    // forward; a helmet's crown up the head bone; a shield's face outward from the left hand.
+    V3 chuckAt = {0, 0, 0};
+    const char* chuckTurn = "0 0 0 1";
 };
+constexpr V3 kCuirassAt = {0, -0.1f, -0.3f};
+constexpr const char* kCuirassTurn = "0.707107 0 0.707107 0";
+constexpr const char* kHelmetTurn = "0 0 -0.707107 0.707107";
+constexpr const char* kShieldTurn = "-0.707107 0 0 0.707107";
 constexpr float kWeaponSize = 25.0f;
 
 Solid RedFlask() { return Flask(kRedPotion); }
@@ -584,31 +632,31 @@ constexpr ItemModel kItemModels[] = {
     {"medkit", RedFlask},
     {"manakit", BlueFlask},
     {"stone", Stone},
-    {"bow", Bow, kWeaponSize},
-    {"pistol", Pistol, kWeaponSize},
-    {"staff", Staff, kWeaponSize},
+    {"bow", Bow, kWeaponSize, Hang::kFire},
+    {"pistol", Pistol, kWeaponSize, Hang::kFire},
+    {"staff", Staff, kWeaponSize, Hang::kBlade},
     {"scroll", Scroll},
     {"book", Book},
     {"orb", Orb},
-    {"sword", Sword, kWeaponSize},
-    {"club", Club, kWeaponSize},
-    {"axe", Axe, kWeaponSize},
-    {"mace", Mace, kWeaponSize},
-    {"spear", Spear, kWeaponSize},
-    {"long_sword", LongSword, kWeaponSize},
-    {"ember_blade", EmberBlade, kWeaponSize},
+    {"sword", Sword, kWeaponSize, Hang::kBlade},
+    {"club", Club, kWeaponSize, Hang::kBlade},
+    {"axe", Axe, kWeaponSize, Hang::kBlade},
+    {"mace", Mace, kWeaponSize, Hang::kBlade},
+    {"spear", Spear, kWeaponSize, Hang::kBlade},
+    {"long_sword", LongSword, kWeaponSize, Hang::kBlade},
+    {"ember_blade", EmberBlade, kWeaponSize, Hang::kBlade},
     {"throwing_knives", Knives, kWeaponSize},
-    {"long_bow", LongBow, kWeaponSize},
-    {"crossbow", Crossbow, kWeaponSize},
-    {"oak_staff", OakStaff, kWeaponSize},
-    {"leather", Leather},
-    {"chain_mail", ChainMail},
-    {"plate", Plate},
-    {"cap", Cap},
-    {"helmet", Helmet},
-    {"great_helm", GreatHelm},
-    {"buckler", Buckler},
-    {"tower_shield", TowerShield},
+    {"long_bow", LongBow, kWeaponSize, Hang::kFire},
+    {"crossbow", Crossbow, kWeaponSize, Hang::kFire},
+    {"oak_staff", OakStaff, kWeaponSize, Hang::kBlade},
+    {"leather", Leather, kWeaponSize, Hang::kChuck, kCuirassAt, kCuirassTurn},
+    {"chain_mail", ChainMail, kWeaponSize, Hang::kChuck, kCuirassAt, kCuirassTurn},
+    {"plate", Plate, kWeaponSize, Hang::kChuck, kCuirassAt, kCuirassTurn},
+    {"cap", Cap, kWeaponSize, Hang::kChuck, {0, 0, 0}, kHelmetTurn},
+    {"helmet", Helmet, kWeaponSize, Hang::kChuck, {0, 0, 0}, kHelmetTurn},
+    {"great_helm", GreatHelm, kWeaponSize, Hang::kChuck, {0, 0, 0}, kHelmetTurn},
+    {"buckler", Buckler, kWeaponSize, Hang::kChuck, {0, 0, 0}, kShieldTurn},
+    {"tower_shield", TowerShield, kWeaponSize, Hang::kChuck, {0, 0, 0}, kShieldTurn},
     {"silver_ring", SilverRing},
     {"gold_ring", GoldRing},
 };
@@ -628,7 +676,9 @@ std::string MakeItemFile() {
     const ItemModel& model = kItemModels[I];
     Solid solid = model.make();
     solid.Scale(model.size);
-    if (part == ItemPart::kSkeleton) return solid.Skeleton(model.name);
+    if (part == ItemPart::kSkeleton) return solid.HangingSkeleton(
+            model.name, model.hang, {model.chuckAt.x * model.size, model.chuckAt.y * model.size, model.chuckAt.z * model.size},
+            model.chuckTurn);
     if (part == ItemPart::kMesh) return solid.Mesh(model.name);
     return solid.BoxFile();
 }
@@ -652,6 +702,52 @@ std::string MakeBarrelSkeleton() { return Barrel().Skeleton("barrel"); }
 std::string MakeBarrelMesh() { return Barrel().Mesh("barrel", "objects_paint.tga"); }
 std::string MakeBarrelBox() { return Barrel().BoxFile(); }
 
+// The barrel's motions on its one bone: a turn about z by angle(t) (t 0 .. 1) round the foot of its
+// +x side, written as each frame's origin and turn; each frame's box is the standing barrel's box
+// turned likewise.
+std::string BarrelMotion(const char* title, float duration, int frames, float (*angle)(float t), bool boxes) {
+    const auto [lo, hi] = Barrel().Bounds();
+    const float pivot = hi.x, length = std::max(hi.y - lo.y, 0.01f);
+    std::string out;
+    if (boxes) {
+        AppendBoxHeader(out, frames);
+    } else {
+        out = std::string("# The barrel ") + title + ".\n(Animation\n  SkeletonName barrel\n  SkeletonId 0\n  duration " +
+              TextNumber(duration) + "\n  Frames " + std::to_string(frames) + "\n  BonesCount 1\n";
+    }
+    for (int f = 0; f < frames; ++f) {
+        const float t = static_cast<float>(f) / static_cast<float>(frames - 1), a = angle(t);
+        const float c = std::cos(a), sn = std::sin(a);
+        auto turn = [&](float x, float y) { return V3{pivot + (x - pivot) * c - y * sn, (x - pivot) * sn + y * c, 0}; };
+        if (boxes) {
+            float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+            for (const float x : {lo.x, hi.x})
+                for (const float y : {lo.y, hi.y}) {
+                    const V3 p = turn(x, y);
+                    minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+                }
+            AppendBox(out, {minX, std::max(0.0f, minY), lo.z, maxX, maxY, hi.z});
+            continue;
+        }
+        const V3 origin = turn(0, 0);
+        out += "  (Frame time " + TextNumber(duration * t) + "\n    origin " + TextNumber(origin.x) + " " +
+               TextNumber(origin.y) + " 0 QUATERNIONabsmatrix 0 0 " + TextNumber(std::sin(a / 2)) + " " +
+               TextNumber(std::cos(a / 2)) + " QUATERNION 0 0 0 1 len " + TextNumber(length) + " end\n  )\n";
+    }
+    return boxes ? out : out + ")\n";
+}
+// Hit: it rocks onto its edge and back, twice, less the second time.
+float BarrelRock(float t) { return -0.25f * std::sin(kPi * 2 * t) * (1 - 0.5f * t) * (t < 0.5f ? 1.0f : 0.5f); }
+// Broken: it tips over onto its side with a bounce, and lies there.
+float BarrelTopple(float t) {
+    const float fall = std::min(1.0f, t / 0.7f);
+    return -kPi / 2 * fall * fall + (t > 0.7f ? 0.08f * std::sin(kPi * (t - 0.7f) / 0.3f) : 0.0f);
+}
+std::string MakeBarrelHit() { return BarrelMotion("rocking from a blow", 0.5f, 9, BarrelRock, false); }
+std::string MakeBarrelHitBoxes() { return BarrelMotion("", 0.5f, 9, BarrelRock, true); }
+std::string MakeBarrelDie() { return BarrelMotion("tipping over as it breaks", 0.8f, 11, BarrelTopple, false); }
+std::string MakeBarrelDieBoxes() { return BarrelMotion("", 0.8f, 11, BarrelTopple, true); }
+
 }  // namespace
 
 const std::vector<DemoModel>& ObjectDemoModels() {
@@ -662,6 +758,10 @@ const std::vector<DemoModel>& ObjectDemoModels() {
         {"models/demo/objects/barrel_skeleton.raw", MakeBarrelSkeleton},
         {"models/demo/objects/barrel_mesh.raw", MakeBarrelMesh},
         {"models/demo/objects/barrel.box", MakeBarrelBox},
+        {"models/demo/objects/barrel_hit.raw", MakeBarrelHit},
+        {"models/demo/objects/barrel_hit.box", MakeBarrelHitBoxes},
+        {"models/demo/objects/barrel_die.raw", MakeBarrelDie},
+        {"models/demo/objects/barrel_die.box", MakeBarrelDieBoxes},
         {"models/demo/objects/objects_paint.tga", MakeItemsPaint},
     };
     return files;

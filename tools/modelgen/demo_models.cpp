@@ -53,7 +53,7 @@ const std::vector<DemoModel>& DemoModels() {
         all.insert(all.end(), LayerDemoTextures().begin(), LayerDemoTextures().end());
         all.insert(all.end(), ClubDemoModels().begin(), ClubDemoModels().end());
         all.insert(all.end(), ArrowDemoModels().begin(), ArrowDemoModels().end());
-        all.insert(all.end(), HeroSkinDemoModels().begin(), HeroSkinDemoModels().end());
+        all.insert(all.end(), FigureDemoModels().begin(), FigureDemoModels().end());
         all.insert(all.end(), ItemDemoModels().begin(), ItemDemoModels().end());
         all.insert(all.end(), ObjectDemoModels().begin(), ObjectDemoModels().end());
         return all;

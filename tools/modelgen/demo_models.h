@@ -35,10 +35,8 @@ std::string MakeWormSkin();
 std::string MakeWormBox();
 std::string MakeWormIdleBoxes();
 std::string MakeWormWaveBoxes();
-// The demo goblin's walk, run and bore on the worm's skeleton (worm_walk.raw, worm_run.raw,
-// worm_bore.raw and their boxes); goblin.mdl, kept in the repository, puts them together. Every worm
-// figure (the heroes, the goblin, the fighters) curls up once as it dies (worm_die.raw and its box):
-// without a "die" animation the idle plays on and a dying hero never comes to the death question.
+// The worm's walk, run and bore (worm_walk.raw, worm_run.raw, worm_bore.raw and their boxes), and
+// its curling up as it dies (worm_die.raw and its box), for a designer's worm that walks and dies.
 std::string MakeWormWalk();
 std::string MakeWormRun();
 std::string MakeWormBore();
@@ -113,9 +111,24 @@ std::string MakeArrowMesh();
 std::string MakeArrowBox();
 std::string MakeArrowPaint();
 const std::vector<DemoModel>& ArrowDemoModels();
-// models/demo/worm/ (demo_hero_skins.cpp): the heroes Mire's and Kesh's meshes and skins (mire_mesh.raw,
-// mire_skin.tga, kesh_mesh.raw, kesh_skin.tga); mirel.mdl and kesh.mdl, kept in the repository, use them.
-const std::vector<DemoModel>& HeroSkinDemoModels();
+// models/demo/worm/ (demo_figure.cpp): the figure the heroes, the smith and the armed creatures are:
+// a body, a head, arms with hands and legs, each part following a bone of its own (body_0, head_0,
+// arm_r_0, forearm_r_0, hand_r_0, the same with _l_, leg_r_0, shin_r_0 and _l_), where worn and
+// held items hang; figure_skeleton.raw, figure_mesh.raw with figure_skin.tga (Velt), mire_mesh.raw,
+// kesh_mesh.raw and goblin_mesh.raw with their own skins, figure.box, and each motion's
+// figure_NAME.raw and figure_NAME.box. fighter.mdl, goblin.mdl, mirel.mdl, kesh.mdl and imp.mdl, kept
+// in the repository, put them together.
+const std::vector<DemoModel>& FigureDemoModels();
+std::string MakeFigureSkeleton();
+std::string MakeFigureMesh();
+std::string MakeFigureMeshWith(const char* skin);
+std::string MakeFigureSkin();
+std::string MakeFigureSkinOf(uint32_t skin, uint32_t tunic, uint32_t trousers, uint32_t boots, uint32_t hair,
+                             uint32_t belt);
+std::string MakeFigureBox();
+// A motion's file and its boxes per frame, by the motion's name in the files' names ("walk_back").
+std::string MakeFigureMotion(const char* title);
+std::string MakeFigureMotionBoxes(const char* title);
 // models/demo/items/ (demo_items.cpp): the demo items' own models, each NAME_skeleton.raw, NAME_mesh.raw
 // and NAME.box for gold, ring, medkit, manakit, stone, sword, bow, pistol, staff, scroll, book and orb
 // (the magic items), and the item table's further weapons, armour and rings, painted from the shared

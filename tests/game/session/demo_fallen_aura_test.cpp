@@ -65,8 +65,8 @@ protected:
 TEST_F(DemoFallenAuraTest, TheEndlessAuraOfAFallenGoblinGoesWithIt) {
     DesignersData data(root_.path);
     data.Write("fx/demo/aura.glow", DesignersData::Read("fx/demo/halo.glow") + "(dyn (free 1))\n");
-    data.Replace("models/demo/worm/goblin.mdl", "(animation worm_die.raw [die]\n    (speed 1))",
-                 "(animation worm_die.raw [die]\n    (speed 1)\n    (fx 0.05 data\\fx\\demo\\aura.glow))");
+    data.Replace("models/demo/worm/goblin.mdl", "(animation figure_die.raw [die]\n    (speed 1))",
+                 "(animation figure_die.raw [die]\n    (speed 1)\n    (fx 0.05 data\\fx\\demo\\aura.glow))");
     data.Replace("actors/goblin.actor", "(hp 60)", "(hp 5)\n(removeTime 1 1)");
     if (HasFatalFailure()) return;
     RunApart(home_.path / "run", [](DemoRun& run) {

@@ -313,9 +313,10 @@ TEST_F(DemoPersonTest, ANewGameBeginsByDayInClearWeatherAndNothingAttacksAtOnce)
         ASSERT_TRUE(run.ClickWidget("main", "helper0"));
         ASSERT_TRUE(run.FramesUntil([&] { return hero->HelperState(0) == Actor::kHelperPlaced; }, 60))
             << "the helper button did not call the guardian";
-        // A walk away from the road, towards the portal: the guardian comes along.
+        // A walk south, away from the creatures up the road (the guardian fights any it sees): the
+        // guardian comes along.
         Vec3 goal = hero->position;
-        goal.x -= 100.0f;
+        goal.z -= 100.0f;
         NavigationMap& map = *Here()->navigationMap;
         ASSERT_TRUE(map.NearestQuad(goal, 5, nullptr, 0));
         // The map's last point is the cursor's too, which every frame moves: the goal is kept.
