@@ -1,8 +1,8 @@
 // The ridge's showcase: a designer's working example of events and behaviour lists that a player
 // also meets. On the pass north of the arrival point stand a sentry, a goblin runner, an archer, a
-// barrel, a door, a crate, a wind sound and a shrine. When the hero walks up to the pass a cutscene
+// barrel, a small tree, a crate, a wind sound and a shrine. When the hero walks up to the pass a cutscene
 // plays: the music stops, a chime and a line of text, the wind and embers start, the map of the pass
-// is revealed, the door swings and the crate slides, a healing spring, a field of sparks, a thunder
+// is revealed, the tree sways in a gust and the crate slides, a healing spring, a field of sparks, a thunder
 // storm and a missile volley start, the camera flies over the pass while the sentry walks to a
 // stone, fights the air and the barrel, shows off and reports; the goblin runs to the shrine and is
 // gone, and the archer on the slope falls. When the sentry is done the storm ends, an info line
@@ -217,7 +217,7 @@ DynamicObject* Place(Location& location, const char* path, float x, float z, std
     return object;
 }
 
-// The level objects the scene moves and sounds: the wind (silent until the scene), the door and the
+// The level objects the scene moves and sounds: the wind (silent until the scene), the tree and the
 // crate, and the shrine, an active box that does nothing until the scene wakes it.
 bool PlaceLevelObjects(Location& location, std::string& error) {
     auto at = [&](float x, float z, float lift = 0.0f) {
@@ -230,7 +230,7 @@ bool PlaceLevelObjects(Location& location, std::string& error) {
     std::string list = "objects";
     list += " (obj DEV_SOUND " + at(0.0f, -40.0f, 30.0f) +
             " (name \"ridge_wind\") (sndFile \"data\\sounds\\hum_loop.wav\") (vol 0.8) (reach 600) (enabled 0))";
-    list += " (obj MODEL " + at(90.0f, -90.0f) + " (name \"ridge_door\") (file \"data\\models\\demo\\door.model\"))";
+    list += " (obj MODEL " + at(90.0f, -90.0f) + " (name \"ridge_tree\") (file \"data\\models\\demo\\tree.model\" 1))";
     list += " (obj MODEL " + at(-20.0f, 20.0f) + " (name \"ridge_crate\") (file \"data\\models\\demo\\crate.mdl\"))";
     list += " (obj DEV_POINT " + at(shrine.x + 40.0f, shrine.z) + " (name \"ridge_shrine_stand\"))";
     list += " (obj DEV_ACTIVE_BOX " + at(shrine.x, shrine.z) +
@@ -387,13 +387,13 @@ bool AddRidgeShowcase(Location& location, BehaviourManager& manager, std::string
         {"Embers", "RunFx", {kParentPoint + 3, -1.0, "data\\fx\\demo\\embers.gen", "ridge_embers", 1.0}},
         {"Noon", "SetDayTime", {"DAY", 1.0}},
         {"Map", "ShowMap", {"ridge_stand", 500.0}},
-        {"Door", "PlayModelAnim", {"ridge_door", "idle", 1.0, 1.0, 0, 0}},
+        {"Gust", "PlayModelAnim", {"ridge_tree", "idle", 1.0, 3.0, 0, 0}},
         {"Crate", "MoveTrnObject", {"ridge_crate", kParentPoint + 4, 40.0, 0, 0}},
         {"Spring", "SetHealingField",
-         {kParentPoint + 5, 40, -1.0, 5.0, "data\\fx\\demo\\halo.glow", 0.0, "ridge_spring", 2, 0.0, 1.0, 0, "", 1.0,
+         {kParentPoint + 5, 0, 40.0, -1.0, 5.0, "data\\fx\\demo\\halo.glow", 0.0, "ridge_spring", 2, 0.0, 1.0, 0, "", 1.0,
           300.0, 0, 0.0}},
         {"Sparks", "SetDamageField",
-         {kParentPoint + 8, 40, -1.0, 5.0, "data\\fx\\demo\\spark.glow", 0.0, "ridge_sparks", 1, 0.0, 1.0, 0, "", 1.0,
+         {kParentPoint + 8, 0, 40.0, -1.0, 5.0, "data\\fx\\demo\\spark.glow", 0.0, "ridge_sparks", 1, 0.0, 1.0, 0, "", 1.0,
           300.0, 0}},
         {"Storm", "SetThunderGenerator",
          {kParentPoint + 6, kParentPoint + 7, 4.0, 2, -1.0, 0.0, "data\\fx\\demo\\bolt.shot2", "ridge_thunder", 1, 0,
