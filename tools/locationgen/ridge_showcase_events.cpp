@@ -193,7 +193,7 @@ public:
         }
     }
 
-    // Children first, as they were made in reverse.
+    // Each event after its children: in the reverse order of making.
     bool Finish() {
         for (auto it = made_.rbegin(); it != made_.rend(); ++it) (*it)->AfterLoad();
         return ok_;
@@ -281,7 +281,7 @@ bool AddRidgeShowcase(Location& location, BehaviourManager& manager, std::string
     const int enemies = static_cast<int>(kSideEnemy0);
     Builder build(location, manager);
 
-    // On loading, both creatures stand still with their minds off, the sentry beyond harm.
+    // On loading, the three creatures stand still with their minds off, the sentry beyond harm.
     BehaviourEvent* keepers = build.Event(nullptr, "Pass keepers", 0, "OnLoad", {});
     build.Actions(keepers, {
         {"Sentry waits", "SetBehaviour", {sentryId, Behaviour({{"AI_ON", {0, 0}}, {"IMMORTAL", {1}}, {"IDLE", {}}})}},
