@@ -1,6 +1,6 @@
-// The ridge's scene, played as a player meets it (the whole program headless, demo_run.h): the
-// console takes the hero to the ridge, clicks on the ground walk him up the track to the pass, and
-// the scene plays there. What a person sees and hears is checked on the way: the text, the chime
+// The ridge's scene, played as a player meets it (the whole program headless, demo_run.h): clicks
+// take the hero through the portal to the ridge and walk him up the track to the pass, and the
+// scene plays there. What a person sees and hears is checked on the way: the text, the chime
 // and the wind, the sliding crate, the sentry at its stone, the goblin gone and the archer fallen,
 // the info line, the woken shrine, and the storm's effects ended when the scene is over.
 
