@@ -16,6 +16,7 @@
 #include "characters/objects/dynamic_object.h"
 #include "characters/objects/object_side.h"
 #include "demo_location.h"
+#include "ridge_location.h"
 #include "events/behaviour/action_registry.h"
 #include "events/behaviour/behaviour_element.h"
 #include "events/behaviour/behaviour_manager.h"
@@ -291,6 +292,7 @@ bool AddRidgeEvents(Location& location, float standX, float standY, float standZ
         return false;
     }
     arrival->AfterLoad();
+    if (!AddRidgeShowcase(location, manager, error)) return false;
     manager.AssignIds();
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+class BehaviourManager;
 class Location;
 
 inline constexpr const char* kRidgeLocationPath = "data\\levels\\demo\\ridge.trn";
@@ -13,3 +14,7 @@ inline constexpr const char* kRidgeLocationPath = "data\\levels\\demo\\ridge.trn
 // Fills a location whose tile libraries are set. False with a message when a library lacks a
 // ground type the ridge paints.
 bool BuildRidgeLocation(Location& location, std::string& error);
+// The pass's showcase (ridge_showcase_events.cpp): its creatures, objects and camera flight, and
+// the events and behaviours of the scene the hero meets on walking up the pass. False with a message
+// when a file it places cannot be read or a function it uses is not registered.
+bool AddRidgeShowcase(Location& location, BehaviourManager& manager, std::string& error);

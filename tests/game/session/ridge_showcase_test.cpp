@@ -1,0 +1,212 @@
+// The ridge's scene, played as a player meets it (the whole program headless, demo_run.h): clicks
+// take the hero through the portal to the ridge and walk him up the track to the pass, and the
+// scene plays there. What a person sees and hears is checked on the way: the text, the chime
+// and the wind, the sliding crate, the sentry at its stone, the goblin gone and the archer fallen,
+// the info line, the woken shrine, and the storm's effects ended when the scene is over.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "characters/actor/actor.h"
+#include "characters/ai/ai_controller.h"
+#include "characters/ai/behaviour_command.h"
+#include "events/active_box.h"
+#include "events/behaviour/behaviour_element.h"
+#include "events/behaviour/behaviour_manager.h"
+#include "app/shell/frame_loop.h"
+#include "game/demo_run.h"
+#include "game/session/game_session.h"
+#include "gui/manager/gui_manager.h"
+#include "level/dynamic_object_manager.h"
+#include "level/level_object_manager.h"
+#include "models/objects/dev_sound.h"
+#include "screens/windows/gui_info.h"
+#include "sound/sound_channel.h"
+#include "sound/sound_manager.h"
+#include "support/temp_folder.h"
+#include "world/location/location.h"
+
+namespace {
+namespace ridge_showcase {
+
+using demo_run::BeginAGamePastTheIntro;
+using demo_run::DemoRun;
+using demo_run::Here;
+using demo_run::Hero;
+using demo_run::RunApart;
+
+bool OnTheRidge() { return Here() && Here()->baseName && std::string(Here()->baseName) == "ridge"; }
+
+bool SamplePlays(const std::string& name) {
+    for (int i = 0; i < soundManager->channelCount; ++i) {
+        SoundChannel& channel = *soundChannels[i];
+        if (channel.IsPlaying() && channel.name == name) return true;
+    }
+    return false;
+}
+
+LevelObject* Named(const char* name) { return Here()->levelObjects->FindByName(name, 0); }
+
+Actor* ActorFrom(const char* file) {
+    for (DynamicObject* object : Here()->dynamicObjects->objects)
+        if (object->fileName == file) return AsActor(object);
+    return nullptr;
+}
+
+bool InfoShows(const std::string& text) {
+    auto* info = dynamic_cast<GUIInfo*>(guiManager.infoWindow);
+    if (!info) return false;
+    for (const GUIInfo::InfoLine& line : info->lines)
+        if (line.text && text == line.text) return true;
+    return false;
+}
+
+// Where the scene stands: its next action and the sentry's next command.
+std::string Stuck(Actor* sentry) {
+    std::string text;
+    for (const BehaviourEvent* event : Here()->behaviours->runningCutscenes) {
+        const size_t at = static_cast<size_t>(event->cutscenePosition);
+        text += "; the scene waits at " + (at < event->actions.size() && event->actions[at]->name ? *event->actions[at]->name : std::string("?"));
+    }
+    if (sentry->aiController && sentry->aiController->behaviour) {
+        const BehaviourCommandList& list = *sentry->aiController->behaviour;
+        if (list.step >= 0 && static_cast<size_t>(list.step) < list.commands.size())
+            text += "; the sentry at " + std::string(list.commands[static_cast<size_t>(list.step)].name);
+    }
+    return text;
+}
+
+float Across(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// A click on the first of the points that shows in the world (not under the HUD); false when none does.
+bool ClickWhereTheWorldShows(DemoRun& run, const std::vector<Vec3>& points) {
+    for (const Vec3& point : points) {
+        const auto shown = run.ScreenPointOf(point);
+        if (!shown) continue;
+        run.MoveTo(shown->first, shown->second);
+        if (guiManager.mouseFree) return run.ClickWorld(point);
+    }
+    return false;
+}
+
+// The hero takes the portal by the lever: a click on the portal whenever he stands idle, or on the
+// ground on the way to it.
+void TakeThePortal(DemoRun& run) {
+    auto* portal = dynamic_cast<ActiveBox*>(Here()->levelObjects->FindByName("portal", ActiveBox::kKindBit));
+    ASSERT_NE(portal, nullptr);
+    Vec3 stand;
+    portal->EntryPosition(stand, nullptr);
+    std::vector<Vec3> targets;
+    for (const float height : {80.0f, 60.0f, 40.0f})
+        targets.push_back({portal->position.x, portal->position.y + height, portal->position.z});
+    ASSERT_TRUE(run.FramesUntil(
+        [&] {
+            if (OnTheRidge()) return true;
+            if (!Hero() || !(Hero()->actionState & Actor::kActionIdle) || Here()->heroFadeTimer != 0.0f) return false;
+            std::vector<Vec3> points = targets;
+            const Vec3 from = Hero()->position;
+            for (const float part : {0.8f, 0.6f, 0.4f, 0.2f})
+                points.push_back({from.x + (stand.x - from.x) * part, stand.y, from.z + (stand.z - from.z) * part});
+            ClickWhereTheWorldShows(run, points);
+            return false;
+        },
+        600))
+        << "a click on the portal did not lead to the ridge";
+}
+
+class RidgeShowcaseTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the demo content is made by the build's demo_* targets";
+    }
+
+    TempFolder home_{"veltor_ridge_showcase"};
+};
+
+TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        BeginAGamePastTheIntro(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        TakeThePortal(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        ASSERT_TRUE(run.FramesUntil([] { return OnTheRidge() && Hero() && Here()->viewActive; }, 600))
+            << "no hero on the ridge";
+        run.Frames(30);
+        // A hero that came through the portal stands on no walkable ground until the game is loaded
+        // again: a quick save and its load let him walk.
+        run.Strike("f5", 10);
+        run.Strike("f9", 10);
+        ASSERT_TRUE(run.FramesUntil([] { return OnTheRidge() && Hero() && Here()->viewActive; }, 600))
+            << "the quick load did not bring the hero back to the ridge";
+        run.Frames(10);
+        LevelObject* wind = Named("ridge_wind");
+        LevelObject* crate = Named("ridge_crate");
+        ASSERT_NE(wind, nullptr);
+        ASSERT_NE(crate, nullptr);
+        auto* windSound = dynamic_cast<DevSound*>(wind);
+        ASSERT_NE(windSound, nullptr);
+        // The emitter's own state: the test's sound device plays no 3D source.
+        const auto blows = [windSound] { return windSound->enabled && windSound->state == DevSound::kPlaying; };
+        EXPECT_FALSE(blows()) << "the wind blows before the scene";
+        const Vec3 crateFrom = crate->position;
+        Actor* sentry = ActorFrom("brawler.actor");
+        Actor* archer = ActorFrom("archer.actor");
+        ASSERT_NE(sentry, nullptr);
+        ASSERT_NE(archer, nullptr);
+        ASSERT_NE(ActorFrom("goblin.actor"), nullptr);
+        const Vec3 sentryFrom = sentry->position;
+        run.Frames(60);
+        EXPECT_LT(Across(sentry->position, sentryFrom), 5.0f) << "the sentry moved before the scene";
+
+        // Clicks on the ground walk the hero up the track to the pass.
+        bool said = false, chimed = false, blew = false;
+        ASSERT_TRUE(run.FramesUntil(
+            [&] {
+                said = said || Here()->IsTextShowing("ridge.showcase");
+                chimed = chimed || SamplePlays("data\\sounds\\beep8.wav");
+                if (said) return true;
+                if ((Hero()->actionState & Actor::kActionIdle) && Here()->heroFadeTimer == 0.0f) {
+                    // Beyond the way back's box, which stands behind the hero and covers the near ground.
+                    std::vector<Vec3> points;
+                    for (const float z : {-70.0f, -60.0f, -40.0f})
+                        for (const float x : {0.0f, 40.0f, -40.0f}) points.push_back({x, Here()->TerrainHeightAt(x, z), z});
+                    ClickWhereTheWorldShows(run, points);
+                }
+                return false;
+            },
+            1800))
+            << "the scene did not start on the pass; the hero stands at " << Hero()->position.x << " "
+            << Hero()->position.z;
+        EXPECT_TRUE(chimed) << "no chime as the scene began";
+        // The scene plays to its end: the sentry reports, the info line tells of the shrine.
+        const std::string info = "The shrine on the pass has woken: touch it to go home.";
+        ASSERT_TRUE(run.FramesUntil(
+            [&] {
+                blew = blew || blows();
+                return InfoShows(info);
+            },
+            3000))
+            << "the scene never ended with the info line" << Stuck(sentry);
+        EXPECT_TRUE(blew) << "the wind never blew during the scene";
+        run.Frames(30);
+        EXPECT_FALSE(blows()) << "the wind still blows after the scene";
+        EXPECT_GT(Across(crate->position, crateFrom), 20.0f) << "the crate did not slide";
+        const Vec3 stone{60.0f, 0.0f, -60.0f};
+        EXPECT_LT(Across(sentry->position, stone), 60.0f) << "the sentry did not walk to its stone";
+        EXPECT_TRUE(archer->IsDead()) << "the archer did not fall";
+        Actor* goblin = ActorFrom("goblin.actor");
+        EXPECT_EQ(goblin, nullptr) << "the goblin is still on the pass";
+        auto* shrine = dynamic_cast<ActiveBox*>(Named("ridge_shrine"));
+        ASSERT_NE(shrine, nullptr);
+        EXPECT_EQ(shrine->kind, kBoxEvent) << "the shrine did not wake";
+        EXPECT_EQ(shrine->parInt0, 4);
+        EXPECT_DOUBLE_EQ(gameSpeed, 1.0) << "the game runs at another speed after the scene";
+        EXPECT_EQ(guiManager.cutSceneBars, 0.0f) << "the scene's bars stay";
+    });
+}
+
+}  // namespace ridge_showcase
+}  // namespace
