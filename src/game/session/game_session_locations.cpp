@@ -333,7 +333,9 @@ void GameSession::PlaceTravellers(const std::vector<DynamicObject*>& movers, Loc
         if (!next->navigationMap ||
             !next->navigationMap->FindFreePosition(from, kArrivalSearchRadius, &placed, nullptr, nullptr, mover))
             placed = from;
-        mover->SetPosition(placed);
+        // Placed, not only moved: its place on the walk area, made when it was added, still stands
+        // where it stood in the location it left, and every walk would start from there.
+        mover->PlaceAt(nullptr, nullptr, placed);
         if (arrival.direction) mover->SetYaw(HeadingDegrees(*arrival.direction));
         Actor* actor = AsActor(mover);
         if (!actor) continue;

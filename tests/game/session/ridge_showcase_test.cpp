@@ -135,13 +135,6 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
         ASSERT_TRUE(run.FramesUntil([] { return OnTheRidge() && Hero() && Here()->viewActive; }, 600))
             << "no hero on the ridge";
         run.Frames(30);
-        // A hero that came through the portal stands on no walkable ground until the game is loaded
-        // again: a quick save and its load let him walk.
-        run.Strike("f5", 10);
-        run.Strike("f9", 10);
-        ASSERT_TRUE(run.FramesUntil([] { return OnTheRidge() && Hero() && Here()->viewActive; }, 600))
-            << "the quick load did not bring the hero back to the ridge";
-        run.Frames(10);
         LevelObject* wind = Named("ridge_wind");
         LevelObject* crate = Named("ridge_crate");
         ASSERT_NE(wind, nullptr);
