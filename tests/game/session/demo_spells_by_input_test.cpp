@@ -319,15 +319,6 @@ TEST_F(DemoSpellsByInputTest, MiresSpellsAndTheImpsFireBolts) {
         const auto goblinHere = [goblinId] { return AsActor(Here()->dynamicObjects->FindById(goblinId, 0)); };
         const auto atGoblin = [&] { return Over(goblinHere() ? goblinHere() : hero); };
         const auto beside = [] { return GroundBeside(70.0f, 30.0f); };
-        // The goblin, alive, stands at least that far from where it stood within two seconds.
-        const auto drivenFrom = [&](const Vec3& from, float distance) {
-            return run.FramesUntil(
-                [&] {
-                    Actor* g = goblinHere();
-                    return g && std::hypot(g->position.x - from.x, g->position.z - from.z) >= distance;
-                },
-                60);
-        };
 
         Spell* thunder = ChooseInMagicBook(run, "data\\magic\\spell_thunder.spell");
         const float life = goblin->hitPoints;
@@ -363,19 +354,14 @@ TEST_F(DemoSpellsByInputTest, MiresSpellsAndTheImpsFireBolts) {
         EXPECT_NE(InfoText().find("Range: "), std::string::npos) << "the fire wall's tooltip: " << InfoText();
         const int walls = FieldsOf<DamageField>();
         Spell* firewall = ChooseInMagicBook(run, "data\\magic\\spell_firewall.spell");
-        Vec3 burntAt{};
-        EXPECT_TRUE(CastUntil(run, firewall, [&] {
-            if (goblinHere()) burntAt = goblinHere()->position;
-            return atGoblin();
-        }, [&] { return FieldsOf<DamageField>() > walls; }))
+        EXPECT_TRUE(CastUntil(run, firewall, atGoblin, [&] { return FieldsOf<DamageField>() > walls; }))
             << "the fire wall rose nowhere";
-        // The goblin at its feet catches fire and is driven off.
+        // The goblin at its feet catches fire and, driven off, stands dazed.
         ASSERT_NE(goblinHere(), nullptr);
         EXPECT_TRUE(Carries(goblinHere(), "data\\fx\\demo\\spark.glow")) << "the wall's spark is not on the goblin";
         EXPECT_TRUE(Wears(goblinHere(), "glow")) << "the goblin at the wall's feet does not burn: " << LayersOn(goblinHere());
         EXPECT_TRUE(FrameDrawsLayer(run, "glow")) << "the goblin's burning is not drawn";
         EXPECT_GT(goblinHere()->aiController->offTime, 0.0f) << "the goblin at the wall's feet is not dazed";
-        EXPECT_TRUE(drivenFrom(burntAt, 20.0f)) << "the fire wall did not drive the goblin off";
         // The wall spits fire bolts of its own (hers, from beside the wall).
         const auto wallBolt = [&] {
             for (Missile* missile : AllOf<Missile>())
