@@ -301,7 +301,7 @@ TEST_F(DemoSpellsByInputTest, VeltsSkillsAndSpells) {
     });
 }
 
-// Mire: the thunder's bolts run from her to the goblin, which shows the lightning crawling over it;
+// Mire: the thunder strikes the goblin, which shows the lightning crawling over it;
 // the flash makes her glow for a moment; the ice flash leaves its
 // field; the fire wall raised at its feet (whose
 // tooltip tells its range) sets it alight, drives it off and spits fire bolts, and its sparks show
