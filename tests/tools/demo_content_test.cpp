@@ -116,7 +116,7 @@ TEST_F(DemoContentTest, EachChoiceReadsAsItsOwnHeroWithItsSpellsAndItems) {
           "data\\magic\\spell_possession.spell", "data\\magic\\spell_hologram.spell"},
          {"data\\items\\medkit.item"},
          {"STRONG_HIT", "STAMINA", "DODGE", "GIFT", "FINISH_HIT", "SWIRL_OF_DEAD", "SACRIFICE", "SHAKE", "REBUKE_HIT",
-          "POISON_KNOWLEDGE", "INTIMIDATE", "DIVINE_PUNISHMENT", "BRAVE_LOOK"}},
+          "POISON_KNOWLEDGE", "INTIMIDATE", "DIVINE_PUNISHMENT", "BRAVE_LOOK", "ENERGY_CONCENTRATION"}},
         {"MIRE",
          "mirel",
          {"data\\magic\\spell_thunder.spell", "data\\magic\\spell_flash.spell", "data\\magic\\spell_iceflash.spell",

@@ -73,7 +73,7 @@ TEST_F(DynObjCommand, TheDemoHeroAddsItsGrowth) {
               "\"layerCall\":[],\"hp\":[140,140],\"character\":262144,\"removeTime\":null,\"drops\":[],"
               "\"speed\":[90,170,90],\"points\":[15,20,35,20],\"resist\":[0,0,0],\"tag\":\"VELT\","
               "\"hpPlus\":[2,2,100],\"manaPlus\":[2,2,0],\"staminaPlus\":[1,1,100],"
-              "\"skills\":[[1,1],[3,1],[4,1],[5,1],[6,1],[8,1],[9,1],[12,1],[16,1],[20,1],[21,1],[22,1],[31,1]]}\n");
+              "\"skills\":[[1,1],[3,1],[4,1],[5,1],[6,1],[8,1],[9,1],[11,1],[12,1],[16,1],[20,1],[21,1],[22,1],[31,1]]}\n");
 }
 
 TEST_F(DynObjCommand, FailuresExitTwoNamingTheFile) {

@@ -2,6 +2,10 @@
 // 32-bit. Across the ribbon (v) a soft band of pale blue light, brightest in the middle and clear at
 // the edges; along it (u) a row of chevrons pointing toward decreasing u, the way the ribbon's
 // texture runs toward the route's end. Each frame moves the chevrons' glow a quarter of the way on.
+// Besides, the target mark a path spell may show at the route's end in place of the ribbon: the
+// ground's ring, DIR/mark0.tga .. mark3.tga (a violet ring with six notches that turn a twenty-fourth
+// of a turn a frame), and the column standing on it, DIR/beacon0.tga .. beacon3.tga (a violet shaft
+// of light, clear at its sides, whose brightness climbs it frame by frame).
 
 #include <cmath>
 #include <cstdint>
@@ -30,6 +34,31 @@ uint32_t PathPixel(int x, int y) {
     return WithAlpha(light, rgb);
 }
 
+// The ground ring: a band between radii 0.3 and 0.45 of the tile, broken by six notches.
+template <int kFrame>
+uint32_t MarkPixel(int x, int y) {
+    const float cx = (static_cast<float>(x) + 0.5f) / kSize - 0.5f, cy = (static_cast<float>(y) + 0.5f) / kSize - 0.5f;
+    const float r = std::hypot(cx, cy);
+    const float ring = std::fmax(0.0f, 1.0f - std::fabs(r - 0.375f) / 0.075f);
+    const float turn = std::atan2(cy, cx) * 3.0f / kPi + kFrame / 4.0f;  // six notches a turn
+    const float notch = std::fabs(turn - std::round(turn)) < 0.12f ? 0.2f : 1.0f;
+    const float light = ring * notch;
+    const auto channel = [&](float v) { return static_cast<uint32_t>(std::lround(255.0f * std::fmin(1.0f, v))); };
+    return WithAlpha(light, channel(0.75f + 0.25f * light) << 16 | channel(0.45f + 0.4f * light) << 8 | channel(1.0f));
+}
+
+// The standing column: bright in the middle across, clear at the sides; a wave of light climbs it.
+template <int kFrame>
+uint32_t BeaconPixel(int x, int y) {
+    const float across = (static_cast<float>(x) + 0.5f) / kSize - 0.5f;
+    const float up = (static_cast<float>(y) + 0.5f) / kSize;
+    const float shaft = std::fmax(0.0f, 1.0f - std::fabs(across) * 3.0f);
+    const float wave = 0.6f + 0.4f * std::cos(2.0f * kPi * (up * 2.0f - kFrame / 4.0f));
+    const float light = shaft * wave;
+    const auto channel = [&](float v) { return static_cast<uint32_t>(std::lround(255.0f * std::fmin(1.0f, v))); };
+    return WithAlpha(light, channel(0.8f + 0.2f * light) << 16 | channel(0.55f + 0.45f * light) << 8 | channel(1.0f));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,13 +66,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: demogen_path DIR\n");
         return 64;
     }
-    uint32_t (*const frames[kFrames])(int, int) = {PathPixel<0>, PathPixel<1>, PathPixel<2>, PathPixel<3>};
-    for (int i = 0; i < kFrames; ++i) {
-        const std::string path = std::string(argv[1]) + "/path" + std::to_string(i) + ".tga";
-        if (!WriteSquareImage(path.c_str(), kSize, frames[i])) {
-            std::fprintf(stderr, "demogen_path: cannot write %s\n", path.c_str());
-            return 1;
+    const struct {
+        const char* name;
+        uint32_t (*frames[kFrames])(int, int);
+    } kSets[] = {{"path", {PathPixel<0>, PathPixel<1>, PathPixel<2>, PathPixel<3>}},
+                 {"mark", {MarkPixel<0>, MarkPixel<1>, MarkPixel<2>, MarkPixel<3>}},
+                 {"beacon", {BeaconPixel<0>, BeaconPixel<1>, BeaconPixel<2>, BeaconPixel<3>}}};
+    for (const auto& set : kSets)
+        for (int i = 0; i < kFrames; ++i) {
+            const std::string path = std::string(argv[1]) + "/" + set.name + std::to_string(i) + ".tga";
+            if (!WriteSquareImage(path.c_str(), kSize, set.frames[i])) {
+                std::fprintf(stderr, "demogen_path: cannot write %s\n", path.c_str());
+                return 1;
+            }
         }
-    }
     return 0;
 }

@@ -1,7 +1,7 @@
 // demogen_spells ICONS.tga: the demo spells' icons on one 512 x 512 32-bit sheet, each 64 x 64. Rows 0
 // 2 and 4 hold the icons, rows 1, 3 and 5 the same dimmed for "cannot be cast now". Row 0: the fireball,
 // the healing cross, then multishot, fire wall, mana shield, demon, earth crack, ice ring; row 2:
-// teleport, thunder, flash, ice flash, call, stone, possession, hologram; row 4: damage flash, decoy. Each icon
+// teleport, thunder, flash, ice flash, call, stone, possession, hologram; row 4: damage flash, decoy, the imp of the demon item. Each icon
 // sits on a dark round plate; the later ones are a sign in the colour of their school.
 
 #include <cmath>
@@ -45,7 +45,7 @@ uint32_t HealPixel(float cx, float cy) {
 }
 
 // The signs of the later spells, in cell order after the healing cross.
-enum class Sign { kArrows, kWall, kRing, kHorns, kCrack, kDots, kChevrons, kBolt, kStar, kFlake, kCircles, kBlock, kEye, kTwin, kSparks, kDecoy };
+enum class Sign { kArrows, kWall, kRing, kHorns, kCrack, kDots, kChevrons, kBolt, kStar, kFlake, kCircles, kBlock, kEye, kTwin, kSparks, kDecoy, kImp };
 
 bool SignCovers(Sign sign, float cx, float cy) {
     const float r = std::hypot(cx, cy);
@@ -100,6 +100,13 @@ bool SignCovers(Sign sign, float cx, float cy) {
             return ((r > 8.0f && r < 11.0f) ||
                     (std::fabs(std::fabs(cx) - 12.0f + 0.5f * (cy + 8.0f)) < 2.0f && cy < -6.0f && cy > -22.0f)) &&
                    std::sin(2.0f * (cx + cy)) > -0.3f;
+        case Sign::kImp: {  // a small horned head over two bat wings spread to either side
+            const float wing = std::fabs(cx);
+            const bool wings = wing > 6.0f && wing < 24.0f && cy > -2.0f - 0.5f * (wing - 6.0f) && cy < 10.0f - 0.3f * wing &&
+                               std::fmod(wing, 6.0f) > 1.0f;
+            const bool horns = std::fabs(std::fabs(cx) - 6.0f + 0.4f * (cy + 10.0f)) < 1.5f && cy < -10.0f && cy > -19.0f;
+            return std::hypot(cx, cy + 4.0f) < 6.0f || (std::fabs(cx) < 3.5f && cy > 0.0f && cy < 16.0f) || wings || horns;
+        }
     }
     return false;
 }
@@ -129,7 +136,7 @@ uint32_t SheetPixel(int x, int y) {
     uint32_t pixel = 0;
     if (cell == 0) pixel = FireballPixel(cx, cy);
     else if (cell == 1) pixel = HealPixel(cx, cy);
-    else if (cell <= 17) pixel = SignPixel(static_cast<Sign>(cell - 2), cx, cy);
+    else if (cell <= 18) pixel = SignPixel(static_cast<Sign>(cell - 2), cx, cy);
     return row % 2 == 0 ? pixel : Dimmed(pixel);
 }
 

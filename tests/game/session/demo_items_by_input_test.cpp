@@ -3,8 +3,9 @@
 // armour once made nothing (its drop class is the designer's own here, every draw an armour piece;
 // the rest is the demo's data); the scrolls, the book and the imp's demon item are taken from the
 // grass by the entry (the scrolls stack, the book is read with a right click in the inventory, the
-// demon item joins the hero at once); a fire staff whose tooltip names its fireball bonus, taken into
-// the hand, makes the hero's fireball that much stronger; armour is bought at the smith's shop with a
+// demon item joins the hero at once, and the imp's spell it gives calls the imp); a fire staff whose
+// tooltip names its fireball bonus, taken into the hand, makes the hero's fireball that much stronger
+// and flares a spark as the ball leaves it; armour is bought at the smith's shop with a
 // right click.
 
 #include <gtest/gtest.h>
@@ -17,7 +18,9 @@
 #include <vector>
 
 #include "characters/actor/actor.h"
+#include "characters/companions/demon.h"
 #include "game/demo_run.h"
+#include "game/demo_magic.h"
 #include "game/demo_barrel.h"
 #include "foundation/text/text_helpers.h"
 #include "game/designers_data.h"
@@ -44,6 +47,8 @@ namespace {
 namespace demo_items_by_input {
 
 using demo_run::BreakTheBarrel;
+using demo_run::Carries;
+using demo_run::ChooseInMagicBook;
 using demo_run::DemoRun;
 using demo_run::Here;
 using demo_run::Hero;
@@ -135,17 +140,34 @@ void PickUp(DemoRun& run, Item* item) {
     PickUp(run, item, [item] { return item->owner == Hero(); });
 }
 
-// The fireballs flying in the location (the hero's casts).
+// The fireballs flying in the location (the hero's casts: each carries the spell's hit record, which
+// neither the embers it bursts into nor the imp's fire bolts have).
 std::vector<Missile*> Fireballs() {
     std::vector<Missile*> found;
     for (DynamicObject* object : Here()->dynamicObjects->objects)
-        if (Missile* missile = AsMissile(object); missile && missile->damage > 0.0f) found.push_back(missile);
+        if (Missile* missile = AsMissile(object); missile && missile->damage > 0.0f && missile->hitCallback)
+            found.push_back(missile);
     return found;
 }
 
-// A right click on open ground beside the hero casts the chosen spell there; the damage the new
-// fireball carries.
-float CastAFireball(DemoRun& run) {
+// A right click on open ground beside the idle hero, which casts the chosen spell there.
+void RightClickOpenGround(DemoRun& run) {
+    Actor* hero = Hero();
+    if (!(hero->actionState & Actor::kActionIdle)) return;
+    for (const Vec3 offset : {Vec3{60, 0, 90}, Vec3{-60, 0, 90}, Vec3{90, 0, 0}, Vec3{-90, 0, 0}}) {
+        const auto point = run.ScreenPointOf({hero->position.x + offset.x, hero->position.y, hero->position.z + offset.z});
+        if (!point) continue;
+        run.MoveTo(point->first, point->second, 1);
+        if (Here()->cursorObject != nullptr) continue;  // open ground only
+        run.Click(point->first, point->second, 3, 1, 3);
+        return;
+    }
+}
+
+// Right clicks on open ground beside the hero cast the chosen spell there; the damage the new
+// fireball carries. flared, when given, tells whether the effect file's effect rode on the hero's
+// weapon as the ball left.
+float CastAFireball(DemoRun& run, const char* weaponFx = nullptr, bool* flared = nullptr) {
     Actor* hero = Hero();
     hero->mana = hero->maxMana;  // the casts come one after the other; no wait for the mana
     const std::vector<Missile*> before = Fireballs();
@@ -154,17 +176,11 @@ float CastAFireball(DemoRun& run) {
         [&] {
             for (Missile* missile : Fireballs())
                 if (std::find(before.begin(), before.end(), missile) == before.end()) damage = missile->damage;
-            if (damage > 0.0f) return true;
-            if (!(hero->actionState & Actor::kActionIdle)) return false;
-            for (const Vec3 offset : {Vec3{60, 0, 90}, Vec3{-60, 0, 90}, Vec3{90, 0, 0}, Vec3{-90, 0, 0}}) {
-                const auto point = run.ScreenPointOf(
-                    {hero->position.x + offset.x, hero->position.y, hero->position.z + offset.z});
-                if (!point) continue;
-                run.MoveTo(point->first, point->second, 1);
-                if (Here()->cursorObject != nullptr) continue;  // open ground only
-                run.Click(point->first, point->second, 3, 1, 3);
-                break;
+            if (damage > 0.0f) {
+                if (flared) *flared = Carries(hero->wieldedWeapon, weaponFx);
+                return true;
             }
+            RightClickOpenGround(run);
             return false;
         },
         300))
@@ -227,6 +243,25 @@ TEST_F(DemoItemsByInputTest, APlayerTakesReadsWieldsBuysAndBreaksOutTheDemosItem
         PickUp(run, demons[0], knowsImp);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
         EXPECT_TRUE(knowsImp()) << "the demon item gave the hero no imp";
+        // The imp's spell shows in his magic book; chosen by a click on its picture and cast with a
+        // right click on the ground beside him, it calls the imp to his side. His fireball chosen
+        // again after.
+        ASSERT_NE(ChooseInMagicBook(run, "data\\magic\\spell_imp.spell"), nullptr);
+        const auto impOut = [] {
+            for (DynamicObject* object : Here()->dynamicObjects->objects)
+                if (dynamic_cast<Demon*>(object)) return true;
+            return false;
+        };
+        EXPECT_FALSE(impOut());
+        EXPECT_TRUE(run.FramesUntil(
+            [&] {
+                if (impOut()) return true;
+                RightClickOpenGround(run);
+                return false;
+            },
+            300))
+            << "right clicks on the ground called no imp";
+        ASSERT_NE(ChooseInMagicBook(run, "data\\magic\\spell_fireball.spell"), nullptr);
 
         // The book is taken, shown in the inventory, and read with a right click: the fireball he
         // knows rises a level, and the book is gone.
@@ -274,8 +309,10 @@ TEST_F(DemoItemsByInputTest, APlayerTakesReadsWieldsBuysAndBreaksOutTheDemosItem
             << "the staff's tooltip: " << MemoText("hint", "memo");
         run.MoveTo(500, 40, 3);
         run.Strike("i", 10);
-        const float strong = CastAFireball(run);
+        bool flared = false;
+        const float strong = CastAFireball(run, "data\\fx\\demo\\spark.glow", &flared);
         EXPECT_NEAR(strong, bare * 1.5f, bare * 0.01f) << "the staff's bonus did not strengthen the fireball";
+        EXPECT_TRUE(flared) << "no spark flared on the fire staff as the fireball left it";
 
         // The smith's shop: armour on its arms page; a right click on the cheapest piece buys it.
         hero->gold = 2000;  // the purse of a hero who has played a while

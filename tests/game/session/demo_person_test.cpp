@@ -324,7 +324,8 @@ TEST_F(DemoPersonTest, ANewGameBeginsByDayInClearWeatherAndNothingAttacksAtOnce)
         hero->WalkToPoint(walkGoal, nullptr, map.lastQuad, 60, 0);
         run.Frames(10 * 30);
         EXPECT_LT(std::hypot(hero->position.x - walkGoal.x, hero->position.z - walkGoal.z), 15.0f);
-        EXPECT_TRUE(run.FramesUntil([&] { return hero->DistanceTo(guardian) < 90.0f; }, 20 * 30))
+        // A guardian that meets an enemy on the way fights it first, then comes on.
+        EXPECT_TRUE(run.FramesUntil([&] { return hero->DistanceTo(guardian) < 90.0f; }, 45 * 30))
             << "the guardian stayed behind, " << hero->DistanceTo(guardian) << " away";
     });
 }

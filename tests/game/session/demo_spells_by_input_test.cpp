@@ -7,6 +7,7 @@
 // game with the cheat line watches the shaman raise a fellow the hero has felled.
 
 #include "game/demo_run.h"
+#include "game/demo_magic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include "characters/actor/actor.h"
 #include "characters/ai/ai_controller.h"
 #include "characters/companions/demon.h"
+#include "characters/companions/ground_missile.h"
 #include "characters/companions/hologram.h"
 #include "events/fields/damage_fields.h"
 #include "events/fields/electric_fields.h"
@@ -46,8 +48,15 @@
 namespace {
 namespace demo_spells_by_input {
 
+using demo_run::Carries;
+using demo_run::CentreOf;
+using demo_run::ChooseInSkillWindow;
+using demo_run::ChooseInMagicBook;
 using demo_run::DemoRun;
+using demo_run::DrawnWith;
+using demo_run::DrawsWith;
 using demo_run::Here;
+using demo_run::RunningHere;
 using demo_run::Hero;
 using demo_run::InGame;
 using demo_run::RunApart;
@@ -91,6 +100,23 @@ std::string LayerShownOn(const DynamicObject* object) {
     return effect && effect->definition ? effect->definition->name : std::string();
 }
 
+// The model effects (layers) the object wears, the drawn one first: "(none)" for none.
+std::string LayersOn(const DynamicObject* object) {
+    std::string names = LayerShownOn(object);
+    if (object && object->model)
+        for (int32_t i = 0; i < object->model->modelEffects.count; ++i) {
+            const ModelEffectInstance* effect = object->model->modelEffects[i];
+            if (effect && effect->definition && effect->definition->name != LayerShownOn(object))
+                names += (names.empty() ? "" : " ") + effect->definition->name;
+        }
+    return names.empty() ? "(none)" : names;
+}
+
+bool Wears(const DynamicObject* object, const std::string& layer) {
+    const std::string worn = " " + LayersOn(object) + " ";
+    return worn.find(" " + layer + " ") != std::string::npos;
+}
+
 // Whether the next frame draws anything with the model effect's texture.
 bool FrameDrawsLayer(DemoRun& run, const char* name) {
     const ModelEffectDefinition* layer = modelEffectLibrary.Find(name);
@@ -111,32 +137,6 @@ void BeginAs(DemoRun& run, const char* heroKey) {
     for (const char* key : {"enter", "h", heroKey, "enter"}) run.Strike(key);
     ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the hero choice " << heroKey;
     ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000)) << "the intro never ended";
-}
-
-// The screen point of a picture, from the top left.
-std::pair<int, int> CentreOf(const GUIImage& image) {
-    return {static_cast<int>(image.screenX + image.screenMoveX + image.screenWidth / 2),
-            static_cast<int>(image.screenY - image.screenMoveY - image.screenHeight / 2)};
-}
-
-// The magic book opened from the HUD and the spell's icon clicked; the hero's chosen spell after.
-Spell* ChooseSpell(DemoRun& run, const std::string& file) {
-    if (!guiManager.FindVisibleWindow("magics")) run.ClickWidget("main", "magic");
-    auto* book = dynamic_cast<GUIMagic*>(guiManager.FindVisibleWindow("magics"));
-    if (!book) {
-        ADD_FAILURE() << "the magic button opened no magic book";
-        return nullptr;
-    }
-    for (const auto& group : book->groups)
-        for (Spell* spell : group)
-            if (spell->fileName == file && spell->currentIcon) {
-                const auto [x, y] = CentreOf(*spell->currentIcon);
-                run.Click(x, y, 1, 1, 5);
-                if (Hero()->activeSpell != spell) ADD_FAILURE() << "a click on the icon did not choose " << file;
-                return Hero()->activeSpell == spell ? spell : nullptr;
-            }
-    ADD_FAILURE() << "the magic book shows no icon of " << file;
-    return nullptr;
 }
 
 // The point a little above a creature, where a click finds it.
@@ -195,8 +195,10 @@ protected:
     TempFolder home_{"veltor_demo_spells_by_input"};
 };
 
-// Velt: the skill window lists his learnt skills, pictured; the possession turns the goblin, the
-// hologram stands a likeness, the fireball and the multishot send their missiles at it.
+// Velt: the skill window lists his learnt skills, pictured, and the strong hit chosen there shows its
+// glint on him; the possession turns the goblin with a bolt running to it, the hologram stands a
+// likeness, the fireball and the multishot send their missiles at it; with his energy concentration
+// chosen, now and then a fireball of his grows stronger and carries the shock wave it will end in.
 TEST_F(DemoSpellsByInputTest, VeltsSkillsAndSpells) {
     RunApart(home_.path / "velt", [](DemoRun& run) {
         BeginAs(run, "f1");
@@ -209,7 +211,7 @@ TEST_F(DemoSpellsByInputTest, VeltsSkillsAndSpells) {
         std::vector<Skill*> listed;
         for (const auto& group : window->groups)
             for (const auto& skill : group) listed.push_back(skill.Get());
-        EXPECT_EQ(listed.size(), 12u) << "his thirteen skills are learnt, and the gift is passive";
+        EXPECT_EQ(listed.size(), 13u) << "his fourteen skills are learnt, and the gift is passive";
         for (Skill* skill : listed) EXPECT_NE(skill->shownIcon, nullptr) << skill->ident << " shows no picture";
         // A click on a skill makes it the active one of its group and closes the window.
         ASSERT_FALSE(listed.empty());
@@ -219,6 +221,11 @@ TEST_F(DemoSpellsByInputTest, VeltsSkillsAndSpells) {
         run.Click(sx, sy, 1, 1, 5);
         EXPECT_EQ(hero->activeSkills[chosen->group], chosen) << "a click on " << chosen->ident << " did not choose it";
         EXPECT_EQ(guiManager.FindVisibleWindow("skills"), nullptr);
+        // The strong hit chosen: its faint glint rides on him while it is his offensive skill.
+        Skill* strongHit = ChooseInSkillWindow(run, "strong_hit");
+        ASSERT_NE(strongHit, nullptr);
+        EXPECT_EQ(hero->activeSkills[strongHit->group], strongHit) << "a click on the strong hit did not choose it";
+        EXPECT_TRUE(Carries(hero, "data\\fx\\demo\\glint.glow", "SKILL")) << "the chosen strong hit shows nothing on him";
 
         Actor* goblin = Goblin();
         ASSERT_NE(goblin, nullptr);
@@ -226,13 +233,16 @@ TEST_F(DemoSpellsByInputTest, VeltsSkillsAndSpells) {
         const auto goblinHere = [goblinId] { return AsActor(Here()->dynamicObjects->FindById(goblinId, 0)); };
         const auto atGoblin = [&] { return Over(goblinHere() ? goblinHere() : hero); };
 
-        Spell* possession = ChooseSpell(run, "data\\magic\\spell_possession.spell");
+        Spell* possession = ChooseInMagicBook(run, "data\\magic\\spell_possession.spell");
         EXPECT_TRUE(CastUntil(run, possession, atGoblin, [&] {
             Actor* g = goblinHere();
             return g && g->aiController && g->aiController->possession;
         })) << "the possession did not turn the goblin";
+        // As it takes hold a bolt runs from his weapon to the goblin.
+        EXPECT_FALSE(RunningHere("data\\fx\\demo\\bolt.shot2").empty()) << "no bolt ran to the possessed goblin";
+        EXPECT_GT(DrawsWith(run.FrameTrace(), DrawnWith("data\\fx\\demo\\bolt")), 0) << "the possession's bolt is not drawn";
 
-        Spell* hologram = ChooseSpell(run, "data\\magic\\spell_hologram.spell");
+        Spell* hologram = ChooseInMagicBook(run, "data\\magic\\spell_hologram.spell");
         EXPECT_TRUE(CastUntil(run, hologram, [] { return GroundBeside(60.0f, 20.0f); },
                               [] { return !AllOf<Hologram>().empty(); }))
             << "the hologram stood no likeness";
@@ -244,7 +254,7 @@ TEST_F(DemoSpellsByInputTest, VeltsSkillsAndSpells) {
         } missileSpells[] = {{"data\\magic\\spell_fireball.spell", "fireball"},
                              {"data\\magic\\spell_multishot.spell", "arrow"}};
         for (const auto& m : missileSpells) {
-            Spell* spell = ChooseSpell(run, m.file);
+            Spell* spell = ChooseInMagicBook(run, m.file);
             const std::string name = m.missile;
             EXPECT_TRUE(CastUntil(run, spell, atGoblin, [&] {
                 for (Missile* missile : AllOf<Missile>())
@@ -252,13 +262,51 @@ TEST_F(DemoSpellsByInputTest, VeltsSkillsAndSpells) {
                 return false;
             })) << m.file << " sent no " << m.missile << " at the goblin";
         }
+
+        // His energy concentration chosen, his fireballs at the ground beside him (his mana filled
+        // for each, so that the casts come one after the other): one it strengthens carries the
+        // shock wave it ends in besides its own burst.
+        Skill* concentration = ChooseInSkillWindow(run, "energy_concentration");
+        ASSERT_NE(concentration, nullptr);
+        EXPECT_EQ(hero->activeSkills[concentration->group], concentration) << "a click did not choose the energy concentration";
+        Spell* fireball = ChooseInMagicBook(run, "data\\magic\\spell_fireball.spell");
+        ASSERT_NE(fireball, nullptr);
+        const auto wavesAtItsEnd = [](const Missile* missile) {
+            for (const auto& stop : missile->fxStop)
+                if (stop && stop->libraryEntry && stop->libraryEntry->name == "data\\fx\\demo\\shock.swave") return true;
+            return false;
+        };
+        bool strengthened = false;
+        int balls = 0;
+        for (int cast = 0; cast < 40 && !strengthened; ++cast) {
+            hero->mana = hero->maxMana;
+            std::vector<Missile*> before = AllOf<Missile>();
+            run.FramesUntil([&] { return !(hero->actionState & Actor::kActionCasting); }, 90);
+            RightClick(run, GroundBeside(70.0f, 30.0f));
+            run.FramesUntil(
+                [&] {
+                    for (Missile* missile : AllOf<Missile>())
+                        // The ball itself carries the spell's hit record; the embers it bursts into carry none.
+                        if (missile->baseName == "fireball" && missile->hitCallback &&
+                            std::find(before.begin(), before.end(), missile) == before.end()) {
+                            strengthened = wavesAtItsEnd(missile);
+                            ++balls;
+                            return true;
+                        }
+                    return false;
+                },
+                90);
+        }
+        EXPECT_TRUE(strengthened) << "none of his " << balls << " fireballs was strengthened by his energy concentration";
     });
 }
 
-// Mire: the thunder wounds the goblin; the imp she calls spits fire bolts at it; the flash, the ice
-// flash, the fire wall (whose tooltip tells its range, and whose sparks show their lightning on
-// those they strike), the healing (its layer drawn over her), the mana shield and the damage flash
-// each show their work.
+// Mire: the thunder strikes the goblin, which shows the lightning crawling over it;
+// the flash makes her glow for a moment; the ice flash leaves its
+// field; the fire wall raised at its feet (whose
+// tooltip tells its range) sets it alight, drives it off and spits fire bolts, and its sparks show
+// their lightning on those they strike; the imp she calls spits fire bolts; the healing (its layer
+// drawn over her), the mana shield and the damage flash each show their work.
 TEST_F(DemoSpellsByInputTest, MiresSpellsAndTheImpsFireBolts) {
     RunApart(home_.path / "mire", [](DemoRun& run) {
         BeginAs(run, "f2");
@@ -272,39 +320,26 @@ TEST_F(DemoSpellsByInputTest, MiresSpellsAndTheImpsFireBolts) {
         const auto atGoblin = [&] { return Over(goblinHere() ? goblinHere() : hero); };
         const auto beside = [] { return GroundBeside(70.0f, 30.0f); };
 
-        Spell* thunder = ChooseSpell(run, "data\\magic\\spell_thunder.spell");
+        Spell* thunder = ChooseInMagicBook(run, "data\\magic\\spell_thunder.spell");
         const float life = goblin->hitPoints;
         EXPECT_TRUE(CastUntil(run, thunder, atGoblin, [&] {
             Actor* now = goblinHere();
             return !now || now->hitPoints < life;
         })) << "the thunder did not wound the goblin";
+        ASSERT_NE(goblinHere(), nullptr);
+        EXPECT_TRUE(Wears(goblinHere(), "electric")) << "the struck goblin shows no lightning: " << LayersOn(goblinHere());
+        EXPECT_TRUE(FrameDrawsLayer(run, "electric")) << "the thunder's layer is not drawn over the goblin";
 
-        Spell* demon = ChooseSpell(run, "data\\magic\\spell_demon.spell");
-        EXPECT_TRUE(CastUntil(run, demon, atGoblin, [] { return !AllOf<Demon>().empty(); })) << "no imp came";
-        const auto streakFlies = [] {
-            for (Missile* missile : AllOf<Missile>())
-                if (missile->streakLength > 0.0f) return true;
-            return false;
-        };
-        EXPECT_TRUE(run.FramesUntil(streakFlies, 20 * 30)) << "the imp spat no fire bolt";
-
-        Spell* flash = ChooseSpell(run, "data\\magic\\spell_flash.spell");
+        Spell* flash = ChooseInMagicBook(run, "data\\magic\\spell_flash.spell");
         float mana = hero->mana;
         EXPECT_TRUE(CastUntil(run, flash, beside, [&] { return hero->mana < mana - 0.5f; })) << "the flash took no mana";
+        EXPECT_TRUE(Wears(hero, "glow")) << "the flash did not make her glow: " << LayersOn(hero);
+        EXPECT_TRUE(FrameDrawsLayer(run, "glow")) << "the flash's glow is not drawn over her";
 
         const int areas = FieldsOf<AreaField>();
-        Spell* iceflash = ChooseSpell(run, "data\\magic\\spell_iceflash.spell");
+        Spell* iceflash = ChooseInMagicBook(run, "data\\magic\\spell_iceflash.spell");
         EXPECT_TRUE(CastUntil(run, iceflash, beside, [&] { return FieldsOf<AreaField>() > areas; }))
             << "the ice flash left no field";
-
-        // Hurt, she heals herself: the healing's motes rise over her.
-        hero->SetHitPoints(hero->maxHitPoints * 0.6f);
-        Spell* heal = ChooseSpell(run, "data\\magic\\spell_heal.spell");
-        EXPECT_TRUE(CastUntil(run, heal, [&] { return Over(hero); },
-                              [&] { return hero->hitPoints >= hero->maxHitPoints; }))
-            << "the healing did not heal her";
-        EXPECT_EQ(LayerShownOn(hero), "heal");
-        EXPECT_TRUE(FrameDrawsLayer(run, "heal")) << "the healing's layer is not drawn over her";
 
         // Resting on the fire wall's icon in the book tells its range.
         ASSERT_TRUE(run.ClickWidget("main", "magic"));
@@ -318,10 +353,22 @@ TEST_F(DemoSpellsByInputTest, MiresSpellsAndTheImpsFireBolts) {
                 }
         EXPECT_NE(InfoText().find("Range: "), std::string::npos) << "the fire wall's tooltip: " << InfoText();
         const int walls = FieldsOf<DamageField>();
-        Spell* firewall = ChooseSpell(run, "data\\magic\\spell_firewall.spell");
-        EXPECT_TRUE(CastUntil(run, firewall, [] { return GroundBeside(-80.0f, 40.0f); },
-                              [&] { return FieldsOf<DamageField>() > walls; }))
+        Spell* firewall = ChooseInMagicBook(run, "data\\magic\\spell_firewall.spell");
+        EXPECT_TRUE(CastUntil(run, firewall, atGoblin, [&] { return FieldsOf<DamageField>() > walls; }))
             << "the fire wall rose nowhere";
+        // The goblin at its feet catches fire and, driven off, stands dazed.
+        ASSERT_NE(goblinHere(), nullptr);
+        EXPECT_TRUE(Carries(goblinHere(), "data\\fx\\demo\\spark.glow")) << "the wall's spark is not on the goblin";
+        EXPECT_TRUE(Wears(goblinHere(), "glow")) << "the goblin at the wall's feet does not burn: " << LayersOn(goblinHere());
+        EXPECT_TRUE(FrameDrawsLayer(run, "glow")) << "the goblin's burning is not drawn";
+        EXPECT_GT(goblinHere()->aiController->offTime, 0.0f) << "the goblin at the wall's feet is not dazed";
+        // The wall spits fire bolts of its own (hers, from beside the wall).
+        const auto wallBolt = [&] {
+            for (Missile* missile : AllOf<Missile>())
+                if (missile->baseName == "firebolt" && missile->ownerId == hero->id) return true;
+            return false;
+        };
+        EXPECT_TRUE(run.FramesUntil(wallBolt, 3 * 30)) << "the fire wall spat no fire bolt";
         // Its sparks leap at those near it, who show the lightning crawling over them.
         const auto struckShows = [&] {
             for (DynamicObject* object : Here()->dynamicObjects->objects)
@@ -330,24 +377,45 @@ TEST_F(DemoSpellsByInputTest, MiresSpellsAndTheImpsFireBolts) {
         };
         EXPECT_TRUE(run.FramesUntil(struckShows, 8 * 30)) << "no spark of the fire wall showed its lightning";
 
+        Spell* demon = ChooseInMagicBook(run, "data\\magic\\spell_demon.spell");
+        EXPECT_TRUE(CastUntil(run, demon, atGoblin, [] { return !AllOf<Demon>().empty(); })) << "no imp came";
+        const auto streakFlies = [] {
+            for (Missile* missile : AllOf<Missile>())
+                for (Demon* imp : AllOf<Demon>())
+                    if (missile->streakLength > 0.0f && missile->ownerId == imp->id) return true;
+            return false;
+        };
+        EXPECT_TRUE(run.FramesUntil(streakFlies, 20 * 30)) << "the imp spat no fire bolt";
+
+        // Hurt, she heals herself: the healing's motes rise over her.
+        hero->SetHitPoints(hero->maxHitPoints * 0.6f);
+        Spell* heal = ChooseInMagicBook(run, "data\\magic\\spell_heal.spell");
+        EXPECT_TRUE(CastUntil(run, heal, [&] { return Over(hero); },
+                              [&] { return hero->hitPoints >= hero->maxHitPoints; }))
+            << "the healing did not heal her";
+        EXPECT_EQ(LayerShownOn(hero), "heal");
+        EXPECT_TRUE(FrameDrawsLayer(run, "heal")) << "the healing's layer is not drawn over her";
+
         // Her mana runs low: the mana kit she carries, drunk with a click on the mana bar.
         mana = hero->mana;
         ASSERT_TRUE(run.ClickWidget("main", "mana"));
         EXPECT_TRUE(run.FramesUntil([&] { return hero->mana > mana + 10.0f; }, 90)) << "a click on the mana bar drank no kit";
-        Spell* shield = ChooseSpell(run, "data\\magic\\spell_manashield.spell");
+        Spell* shield = ChooseInMagicBook(run, "data\\magic\\spell_manashield.spell");
         EXPECT_TRUE(CastUntil(run, shield, beside, [&] { return hero->manaShieldRatio > 0.0f; }))
             << "the mana shield did not rise";
 
         const int sparks = FieldsOf<ElectricField>();
-        Spell* damflash = ChooseSpell(run, "data\\magic\\spell_damflash.spell");
+        Spell* damflash = ChooseInMagicBook(run, "data\\magic\\spell_damflash.spell");
         EXPECT_TRUE(CastUntil(run, damflash, [] { return GroundBeside(40.0f, -70.0f); },
                               [&] { return FieldsOf<ElectricField>() > sparks; }))
             << "the damage flash left no field of lightning";
+
     });
 }
 
 // Kesh's mana (60, and he has no kit) pays for three of his spells a game. At the goblin: the stone
-// holds it still and the ice ring wounds it; the call works at the ground beside him.
+// holds it still and the ice ring wounds it; the call, at the ground beside it, calls it with a cold
+// blue sheen over it.
 TEST_F(DemoSpellsByInputTest, KeshsStoneIceRingAndCall) {
     RunApart(home_.path / "kesh", [](DemoRun& run) {
         BeginAs(run, "f3");
@@ -360,30 +428,36 @@ TEST_F(DemoSpellsByInputTest, KeshsStoneIceRingAndCall) {
         const auto goblinHere = [goblinId] { return AsActor(Here()->dynamicObjects->FindById(goblinId, 0)); };
         const auto atGoblin = [&] { return Over(goblinHere() ? goblinHere() : hero); };
 
-        Spell* stone = ChooseSpell(run, "data\\magic\\spell_stone.spell");
+        Spell* stone = ChooseInMagicBook(run, "data\\magic\\spell_stone.spell");
         EXPECT_TRUE(CastUntil(run, stone, atGoblin, [&] {
             Actor* now = goblinHere();
             return now && now->timeScale < 0.01f;
         })) << "the stone did not hold the goblin still";
 
-        Spell* icering = ChooseSpell(run, "data\\magic\\spell_icering.spell");
+        Spell* icering = ChooseInMagicBook(run, "data\\magic\\spell_icering.spell");
         const float life = goblinHere() ? goblinHere()->hitPoints : 0.0f;
         EXPECT_TRUE(CastUntil(run, icering, atGoblin, [&] {
             Actor* now = goblinHere();
             return !now || now->hitPoints < life;
         })) << "the ice ring did not wound the goblin";
 
-        Spell* call = ChooseSpell(run, "data\\magic\\spell_call.spell");
+        Spell* call = ChooseInMagicBook(run, "data\\magic\\spell_call.spell");
         const float mana = hero->mana;
-        EXPECT_TRUE(CastUntil(run, call, [] { return GroundBeside(60.0f, 60.0f); },
-                              [&] { return hero->mana < mana - 0.5f; }))
-            << "the call took no mana";
+        const auto besideGoblin = [&] {
+            const Vec3 at = goblinHere() ? goblinHere()->position : hero->position;
+            return Vec3{at.x + 40.0f, Here()->GroundHeightAt(at.x + 40.0f, at.z), at.z};
+        };
+        EXPECT_TRUE(CastUntil(run, call, besideGoblin, [&] { return hero->mana < mana - 0.5f; })) << "the call took no mana";
+        EXPECT_TRUE(run.FramesUntil([&] { return Wears(goblinHere(), "blue"); }, 60))
+            << "the called goblin shows no sheen: " << LayersOn(goblinHere());
+        EXPECT_TRUE(FrameDrawsLayer(run, "blue")) << "the call's sheen is not drawn over the goblin";
     });
 }
 
-// Kesh's second game: the decoy stands an imp up beside him; the earth crack's path shows its
-// textured ribbon while it is drawn and the crack runs on release; the teleport carries him along a
-// drawn path.
+// Kesh's second game: the teleport's aim shows the spot it would carry him to as a turning ring on
+// the ground under a shaft of light, and carries him along the drawn path; the earth crack's path
+// shows its textured ribbon while it is drawn and the crack runs on release, embers leaping round its
+// runner; the decoy stands an imp up beside him.
 TEST_F(DemoSpellsByInputTest, KeshsDecoyAndDrawnPaths) {
     RunApart(home_.path / "kesh_paths", [](DemoRun& run) {
         BeginAs(run, "f3");
@@ -394,8 +468,39 @@ TEST_F(DemoSpellsByInputTest, KeshsDecoyAndDrawnPaths) {
         ASSERT_TRUE(run.ClickWorld(GroundBeside(60.0f, 0.0f)));
         run.Frames(60);
 
+        // A route ribbon is two crossed quads a segment.
+        const auto ribbonQuad = [](const std::string& draw) {
+            return draw.find("fvf=0x152 vertices=8 indices=12 ") != std::string::npos;
+        };
+
+        // The teleport: its target mark (ring and shaft, each drawn with its frame of the moment), not
+        // the route's ribbon.
+        Spell* teleport = ChooseInMagicBook(run, "data\\magic\\spell_teleport.spell");
+        ASSERT_NE(teleport, nullptr);
+        std::vector<std::string> marks, beacons, ribbons;
+        for (int frame = 0; frame < 4; ++frame) {
+            marks.push_back(DrawnWith(("data\\magic\\mark" + std::to_string(frame)).c_str()));
+            beacons.push_back(DrawnWith(("data\\magic\\beacon" + std::to_string(frame)).c_str()));
+            ribbons.push_back(DrawnWith(("data\\magic\\path" + std::to_string(frame)).c_str()));
+        }
+        int markDraws = 0, beaconDraws = 0, teleportRibbon = 0;
+        const Vec3 start = hero->position;
+        ASSERT_TRUE(run.DragPath(GroundBeside(30.0f, 0.0f), GroundBeside(170.0f, -40.0f), [&](const std::vector<std::string>& draws) {
+            for (int frame = 0; frame < 4; ++frame) {
+                markDraws += DrawsWith(draws, marks[static_cast<size_t>(frame)]);
+                beaconDraws += DrawsWith(draws, beacons[static_cast<size_t>(frame)]);
+                teleportRibbon += DrawsWith(draws, ribbons[static_cast<size_t>(frame)]);
+            }
+        })) << "the path's ends are off the screen";
+        EXPECT_GT(markDraws, 0) << "no ring marks the teleport's target while it is aimed";
+        EXPECT_GT(beaconDraws, 0) << "no shaft of light stands on the teleport's target while it is aimed";
+        EXPECT_EQ(teleportRibbon, 0) << "the teleport's aim is drawn as a ribbon";
+        EXPECT_TRUE(run.FramesUntil([&] { return std::hypot(hero->position.x - start.x, hero->position.z - start.z) > 60.0f; }, 150))
+            << "the teleport did not carry Kesh";
+        run.Frames(30);
+
         // The earth crack: the route's ribbon (two crossed quads a segment) drawn with its frames.
-        Spell* crack = ChooseSpell(run, "data\\magic\\spell_earthcrack.spell");
+        Spell* crack = ChooseInMagicBook(run, "data\\magic\\spell_earthcrack.spell");
         ASSERT_NE(crack, nullptr);
         // While the path is drawn the route shows as a ribbon of two crossed quads a segment, each
         // drawn with the frame of the moment: no such quad goes untextured, and the frames turn.
@@ -404,7 +509,7 @@ TEST_F(DemoSpellsByInputTest, KeshsDecoyAndDrawnPaths) {
         float mana = hero->mana;
         ASSERT_TRUE(run.DragPath(GroundBeside(30.0f, 0.0f), GroundBeside(200.0f, 40.0f), [&](const std::vector<std::string>& draws) {
             for (const std::string& draw : draws) {
-                if (draw.find("fvf=0x152 vertices=8 indices=12 ") == std::string::npos) continue;
+                if (!ribbonQuad(draw)) continue;
                 const std::string texture = draw.substr(draw.find("texture0="));
                 ++crossed;
                 if (texture == "texture0=0") ++bare;
@@ -414,16 +519,17 @@ TEST_F(DemoSpellsByInputTest, KeshsDecoyAndDrawnPaths) {
         EXPECT_GT(crossed, 0) << "no route ribbon while the path was drawn";
         EXPECT_EQ(bare, 0) << "the route ribbon is drawn without its texture";
         EXPECT_GE(textures.size(), 4u) << "the ribbon's four frames do not turn";
-        EXPECT_TRUE(run.FramesUntil([&] { return hero->mana < mana - 0.5f; }, 90)) << "the earth crack did not run";
+        bool embers = false;
+        EXPECT_TRUE(run.FramesUntil([&] {
+            for (GroundMissile* runner : AllOf<GroundMissile>()) embers = embers || Carries(runner, "data\\fx\\demo\\embers.gen");
+            return hero->mana < mana - 0.5f;
+        }, 90)) << "the earth crack did not run";
+        EXPECT_TRUE(run.FramesUntil([&] {
+            for (GroundMissile* runner : AllOf<GroundMissile>()) embers = embers || Carries(runner, "data\\fx\\demo\\embers.gen");
+            return embers;
+        }, 60)) << "no embers leap round the earth crack's runner";
 
-        Spell* teleport = ChooseSpell(run, "data\\magic\\spell_teleport.spell");
-        ASSERT_NE(teleport, nullptr);
-        const Vec3 start = hero->position;
-        ASSERT_TRUE(run.DragPath(GroundBeside(30.0f, 0.0f), GroundBeside(170.0f, -40.0f), [](const std::vector<std::string>&) {}));
-        EXPECT_TRUE(run.FramesUntil([&] { return std::hypot(hero->position.x - start.x, hero->position.z - start.z) > 60.0f; }, 150))
-            << "the teleport did not carry Kesh";
-
-        Spell* decoy = ChooseSpell(run, "data\\magic\\spell_decoy.spell");
+        Spell* decoy = ChooseInMagicBook(run, "data\\magic\\spell_decoy.spell");
         EXPECT_TRUE(CastUntil(run, decoy, [] { return GroundBeside(-60.0f, 50.0f); },
                               [] { return !AllOf<Demon>().empty(); }))
             << "the decoy stood up no imp";

@@ -36,7 +36,8 @@ TEST(DemoMissileSpells, LoadAsMissileKinds) {
         bool generator;
         const char* layer;
     } kCases[] = {
-        {"data\\magic\\spell_fireball.spell", kMissileDamage | kMissileDamageRange | kMissileLayer | kMissileGenerator,
+        {"data\\magic\\spell_fireball.spell",
+         kMissileDamage | kMissileDamageRange | kMissileEffects | kMissileLayer | kMissileGenerator,
          0, 0, true, "glow"},
         {"data\\magic\\spell_multishot.spell", kMissileDamage | kMissileRecoil, 3, 0, false, ""},
         {"data\\magic\\spell_icering.spell",

@@ -55,7 +55,10 @@ TEST_F(DemoTargetSpells, LoadAsTheirKindsWithTheirLayers) {
     EXPECT_NE(dynamic_cast<TeleportMagic*>(teleport->effect.get()), nullptr);
     EXPECT_EQ(teleport->targetKind, kTargetPath);
     EXPECT_EQ(teleport->IndicatorValue(1), 10);
-    EXPECT_EQ(teleport->pathTextures.frames.Count(), 4) << "path0 .. path3";
+    // Its target mark in place of a route ribbon.
+    EXPECT_EQ(teleport->pathTextures.frames.Count(), 0);
+    EXPECT_EQ(teleport->indicatorXZTextures.frames.Count(), 4) << "mark0 .. mark3";
+    EXPECT_EQ(teleport->indicatorYTextures.frames.Count(), 4) << "beacon0 .. beacon3";
     EXPECT_NE(modelEffectLibrary.Find("blank"), nullptr) << "the teleport's look as it goes";
 
     auto demon = Load("data\\magic\\spell_demon.spell");
