@@ -569,6 +569,9 @@ void KillAndPointAtTheDrops(DemoRun& run) {
     ASSERT_NE(goblin, nullptr) << "no goblin in the demo";
     for (int roll = 0; roll < 30 && goblin->dropItems.count == 0; ++roll) goblin->OnLocationPrepare();
     const int32_t target = goblin->id;
+    // The fight is taken up from the east of the goblin's round: chased from the entry, the hero would
+    // step into the portal west of it and fight on the ridge.
+    WalkToward(run, Vec3{goblin->position.x + 90.0f, goblin->position.y, goblin->position.z}, 30.0f, 300);
     const bool won = Within(run, 1500, [&] {
         Actor* aim = Present(target);
         if (!aim || aim->IsDead()) return true;
