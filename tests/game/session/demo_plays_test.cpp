@@ -1,7 +1,7 @@
 // What a player and a designer do in the demo and see, played by keys and the mouse through the
 // program's window procedure (demo_run.h). One game: at the smith's the shop's switches put the
 // pointer into the repair, identify and reserve modes, whose pictures follow the pointer, whose
-// dialogs mend and reserve, and whose mark shows on a reserved piece; B takes up the other weapon
+// dialogs mend and reserve, and whose mark shows on a reserved piece; G takes up the other weapon
 // set; the quest log lists the old chronicle and opens its text; F8 ends the game over the closing
 // screen's text; the load page begins anew after asking; Quit opens the farewell page and closes the
 // program over its own closing text. In the editor: the box selection's count is drawn.
@@ -327,7 +327,7 @@ void AtTheSmiths(DemoRun& run) {
         EXPECT_EQ(LogCapture::Text().find(lookup), std::string::npos) << LogCapture::Text();
 }
 
-// B takes up the other weapon set, and B again the first; the HUD's switch of the set in hand is lit.
+// G takes up the other weapon set, and G again the first; the HUD's switch of the set in hand is lit.
 void SwitchWeaponSets(DemoRun& run) {
     Actor* hero = Hero();
     auto* hands1 = DemoRun::VisibleWidget("main", "hands1");
@@ -337,11 +337,11 @@ void SwitchWeaponSets(DemoRun& run) {
     const int first = hero->ActiveHandSet();
     ASSERT_EQ(first, 0) << "the game begins with the second weapon set";
     EXPECT_FALSE(ShowsPictureOn(FrameDraws(run), lit, *hands1));
-    run.Strike("b", 5);
-    EXPECT_EQ(hero->ActiveHandSet(), 1) << "B did not take up the other weapon set";
+    run.Strike("g", 5);
+    EXPECT_EQ(hero->ActiveHandSet(), 1) << "G did not take up the other weapon set";
     EXPECT_TRUE(ShowsPictureOn(FrameDraws(run), lit, *hands1)) << "the HUD does not light the second set";
-    run.Strike("b", 5);
-    EXPECT_EQ(hero->ActiveHandSet(), 0) << "B again did not go back to the first set";
+    run.Strike("g", 5);
+    EXPECT_EQ(hero->ActiveHandSet(), 0) << "G again did not go back to the first set";
 }
 
 // J: the quest log lists the old chronicle among its books; a click opens its text.
