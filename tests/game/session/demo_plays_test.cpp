@@ -39,6 +39,7 @@
 #include "screens/windows/gui_menu.h"
 #include "screens/windows/trade_dialogs.h"
 #include "support/log_capture.h"
+#include "support/draw_recorder.h"
 #include "support/temp_folder.h"
 #include "world/editor/demo_editor.h"
 #include "world/location/location.h"
@@ -52,51 +53,9 @@ using demo_run::Hero;
 using demo_run::InGame;
 using demo_run::RunApart;
 
-// One draw: its texture on stage 0, its vertex count, and its first vertex's place, colour and
-// texture coordinates.
-struct Drawn {
-    uint32_t texture = 0;
-    int vertices = 0;
-    float x = 0.0f, y = 0.0f;
-    uint32_t colour = 0;
-    float u = 0.0f, v = 0.0f;
-};
-
-class DrawRecorder : public NullBackend {
-public:
-    void Draw(const DrawCall& call, const DrawState& state) override {
-        Drawn d;
-        d.texture = state.stageTextures[0];
-        d.vertices = call.vertexCount;
-        if (call.vertices && call.vertexCount > 0) {
-            const bool screen = (call.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
-            std::memcpy(&d.x, call.vertices, sizeof d.x);
-            std::memcpy(&d.y, call.vertices + 4, sizeof d.y);
-            int offset = screen ? 16 : 12;
-            if (call.fvf & D3DFVF_NORMAL) offset += 12;
-            if (call.fvf & D3DFVF_DIFFUSE) {
-                std::memcpy(&d.colour, call.vertices + offset, sizeof d.colour);
-                offset += 4;
-            }
-            if (call.fvf & D3DFVF_SPECULAR) offset += 4;
-            if (call.fvf & D3DFVF_TEXCOUNT_MASK) {
-                std::memcpy(&d.u, call.vertices + offset, sizeof d.u);
-                std::memcpy(&d.v, call.vertices + offset + 4, sizeof d.v);
-            }
-        }
-        draws.push_back(d);
-        NullBackend::Draw(call, state);
-    }
-    std::vector<Drawn> draws;
-};
-
-DrawRecorder* recorder = nullptr;
-
-std::unique_ptr<NullBackend> MakeRecorder() {
-    auto made = std::make_unique<DrawRecorder>();
-    recorder = made.get();
-    return made;
-}
+using draw_recording::Drawn;
+using draw_recording::MakeRecorder;
+using draw_recording::recorder;
 
 GUIWindow* Shown(const char* name) { return guiManager.FindVisibleWindow(name); }
 

@@ -50,6 +50,7 @@
 #include "screens/windows/item_combination.h"
 #include "sound/sound_channel.h"
 #include "sound/sound_manager.h"
+#include "support/draw_recorder.h"
 #include "support/temp_folder.h"
 #include "world/location/location.h"
 
@@ -62,40 +63,9 @@ using demo_run::Hero;
 using demo_run::InGame;
 using demo_run::RunApart;
 
-// One draw: the texture on stage 0, whether it is drawn in screen pixels, its first vertex's colour.
-struct Drawn {
-    uint32_t texture;
-    bool screen;
-    uint32_t colour;
-    float x, y;  // the first vertex's place
-};
-
-class DrawRecorder : public NullBackend {
-public:
-    void Draw(const DrawCall& call, const DrawState& state) override {
-        Drawn d{state.stageTextures[0], (call.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW, 0, 0.0f, 0.0f};
-        if (call.vertices && call.vertexCount > 0) {
-            std::memcpy(&d.x, call.vertices, sizeof d.x);
-            std::memcpy(&d.y, call.vertices + 4, sizeof d.y);
-        }
-        if (call.vertices && call.vertexCount > 0 && (call.fvf & D3DFVF_DIFFUSE)) {
-            int offset = d.screen ? 16 : 12;
-            if (call.fvf & D3DFVF_NORMAL) offset += 12;
-            std::memcpy(&d.colour, call.vertices + offset, sizeof d.colour);
-        }
-        draws.push_back(d);
-        NullBackend::Draw(call, state);
-    }
-    std::vector<Drawn> draws;
-};
-
-DrawRecorder* recorder = nullptr;
-
-std::unique_ptr<NullBackend> MakeRecorder() {
-    auto made = std::make_unique<DrawRecorder>();
-    recorder = made.get();
-    return made;
-}
+using draw_recording::Drawn;
+using draw_recording::MakeRecorder;
+using draw_recording::recorder;
 
 // The draws of the next whole frame.
 std::vector<Drawn> FrameDraws(DemoRun& run) {
