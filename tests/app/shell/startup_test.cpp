@@ -14,6 +14,7 @@
 #include "app/shell/shell_state.h"
 #include "events/dialogue/flag_set.h"
 #include "events/dialogue/quest_log.h"
+#include "foundation/formats/key_table.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/draw/debug_draw.h"
 #include "foundation/logging/debug_log.h"
@@ -174,6 +175,7 @@ TEST_F(StartupTest, EveryUpwardHookTheProgramNeedsIsSetByStartUp) {
         {"setMainWindowTitle", [] { return setMainWindowTitle != nullptr; }, true},
         {"ownTextsInTextMode", [] { return ownTextsInTextMode; }, true},
         {"textureReleaseFunction", [] { return textureReleaseFunction != nullptr; }, false},
+        {"RegisteredKeyTables", [] { return !RegisteredKeyTables().empty(); }, false},
         {"scriptRunningTask", [] { return scriptRunningTask != nullptr; }, false},
         {"scriptYieldHandler", [] { return scriptYieldHandler != nullptr; }, false},
     };

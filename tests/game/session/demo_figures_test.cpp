@@ -177,7 +177,9 @@ TEST_F(DemoFiguresTest, ASwordIsHeldFeetSoundAndABarrelRocksAndBreaks) {
                 stepFrames += StepsBegun(lastSound) > 0 ? 1 : 0;
             }
             EXPECT_GE(walkingFrames, 30) << "the hero hardly walked";
-            EXPECT_GE(stepFrames, 3) << "in " << walkingFrames << " frames of walking";
+            // Without step events only the walk's start sounds; a walk of about two seconds takes
+            // several steps, of which the frame steps of a build may merge some.
+            EXPECT_GE(stepFrames, 2) << "in " << walkingFrames << " frames of walking";
         }
 
         {
