@@ -1,0 +1,130 @@
+// The hero's sheet as a player meets it in the demo: the HUD's sheet button (or U) shows every number
+// of the hero, each row captioned, and the world stands still while it is read. The whole program runs
+// headless on the repository's data, played by keys and clicks.
+
+#include "game/demo_run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "characters/actor/actor.h"
+#include "events/active_box.h"
+#include "gui/widgets/gui_label.h"
+#include "gui/widgets/gui_text.h"
+#include "level/level_object_manager.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using demo_run::DemoRun;
+using demo_run::Here;
+using demo_run::RunApart;
+
+GUILabel* SheetLabel(const char* widget) { return dynamic_cast<GUILabel*>(DemoRun::VisibleWidget("sheet", widget)); }
+
+// The number a row of the sheet shows; "(not shown)" when the sheet or the row is not there.
+std::string Shows(const char* widget) {
+    GUILabel* label = SheetLabel(widget);
+    return label ? label->text.ShownText() : "(not shown)";
+}
+
+// The caption a row carries beside its number.
+std::string Caption(const char* widget) {
+    GUILabel* label = SheetLabel(widget);
+    return label && label->secondText ? label->secondText->ShownText() : "(no caption)";
+}
+
+std::string Int(float value) { return std::to_string(static_cast<int>(value)); }
+
+float Moved(const Vec3& from) { return std::hypot(demo_run::Hero()->position.x - from.x, demo_run::Hero()->position.z - from.z); }
+
+// A click on open ground a few steps from the hero toward the point, where the pointer rests on no
+// window and no object; false when none such shows.
+bool ClickGroundToward(DemoRun& run, const Vec3& to) {
+    const Vec3 from = demo_run::Hero()->position;
+    const float dx = to.x - from.x, dz = to.z - from.z;
+    const float distance = std::hypot(dx, dz);
+    if (distance < 1.0f) return false;
+    for (const float ahead : {100.0f, 60.0f, 30.0f})
+        for (const float aside : {0.0f, 0.5f, -0.5f}) {
+            const float step = std::min(distance, ahead) / distance;
+            const float px = from.x + (dx - aside * dz) * step, pz = from.z + (dz + aside * dx) * step;
+            const auto shown = run.ScreenPointOf({px, Here()->TerrainHeightAt(px, pz), pz});
+            if (!shown) continue;
+            run.MoveTo(shown->first, shown->second);
+            if (!guiManager.mouseFree || Here()->cursorObject.Get() || Here()->areaObject) continue;
+            run.Click(shown->first, shown->second, 1, 1, 1);
+            return true;
+        }
+    return false;
+}
+
+class DemoHudWindowsTest : public testing::Test {
+protected:
+    TempFolder home_{"veltor_demo_hud_windows"};
+};
+
+TEST_F(DemoHudWindowsTest, TheSheetShowsTheHerosNumbersAndHoldsTheWorld) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        demo_run::BeginAGamePastTheIntro(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        ASSERT_EQ(guiManager.FindVisibleWindow("sheet"), nullptr) << "the sheet shows before it is asked for";
+
+        // U shows the sheet: each row its caption and the hero's number, the attributes beside their
+        // base values and the bars beside the most they hold.
+        run.Strike("u");
+        ASSERT_NE(guiManager.FindVisibleWindow("sheet"), nullptr) << "U did not show the hero's sheet";
+        Actor* hero = demo_run::Hero();
+        const struct {
+            const char* widget;
+            const char* caption;
+            std::string value;
+        } rows[] = {
+            {"lifeMax", "max", Int(hero->maxHitPoints)},
+            {"manaMax", "max", Int(hero->maxMana)},
+            {"belief", "Belief:", Int(hero->belief)},
+            {"beliefMax", "max", Int(hero->maxBelief)},
+            {"strength", "Strength:", std::to_string(hero->attributes[0])},
+            {"strengthBase", "base", std::to_string(hero->baseAttributes[0])},
+            {"dexterityBase", "base", std::to_string(hero->baseAttributes[1])},
+            {"knowledgeBase", "base", std::to_string(hero->baseAttributes[2])},
+            {"endurance", "Endurance:", std::to_string(hero->attributes[3])},
+            {"enduranceBase", "base", std::to_string(hero->baseAttributes[3])},
+            {"fight", "Fight:", Int(hero->fightDef)},
+            {"expNext", "next", std::to_string(hero->nextLevelExperience)},
+        };
+        for (const auto& row : rows) {
+            EXPECT_EQ(Shows(row.widget), row.value) << row.widget;
+            EXPECT_EQ(Caption(row.widget), row.caption) << row.widget;
+        }
+        EXPECT_NE(Shows("lifeMax"), "0") << "the hero has no hit points to show";
+        // Armour shows its low and high ends, one number when they are the same.
+        const std::string low = std::to_string(hero->armourLow), high = std::to_string(hero->armourHigh);
+        EXPECT_EQ(Shows("armour"), low == high ? low : low + "-" + high);
+
+        // A press on the HUD's sheet button hides the sheet; the hero then walks toward the portal.
+        ASSERT_TRUE(run.ClickWidget("main", "sheetWindow")) << "the HUD shows no sheet button";
+        EXPECT_EQ(guiManager.FindVisibleWindow("sheet"), nullptr) << "the sheet button did not hide the sheet";
+        auto* portal = dynamic_cast<ActiveBox*>(Here()->levelObjects->FindByName("portal", ActiveBox::kKindBit));
+        ASSERT_NE(portal, nullptr);
+        Vec3 stand;
+        portal->EntryPosition(stand, nullptr);
+        const Vec3 start = demo_run::Hero()->position;
+        ASSERT_TRUE(ClickGroundToward(run, stand)) << "no free ground toward the portal shows";
+        ASSERT_TRUE(run.FramesUntil([&] { return Moved(start) > 5.0f; }, 60)) << "the hero did not set off";
+
+        // Shown again mid-walk, the sheet holds the world: the hero stands where it was until the
+        // sheet goes, then walks on.
+        ASSERT_TRUE(run.ClickWidget("main", "sheetWindow"));
+        ASSERT_NE(guiManager.FindVisibleWindow("sheet"), nullptr) << "the sheet button did not show the sheet";
+        const Vec3 held = demo_run::Hero()->position;
+        run.Frames(30);
+        EXPECT_LT(Moved(held), 0.01f) << "the hero walked on under the sheet";
+        run.Strike("u");
+        EXPECT_EQ(guiManager.FindVisibleWindow("sheet"), nullptr) << "U did not hide the sheet";
+        EXPECT_TRUE(run.FramesUntil([&] { return Moved(held) > 5.0f; }, 60)) << "the hero did not walk on";
+    });
+}
+
+}  // namespace
