@@ -10,6 +10,7 @@
 
 #include "characters/actor/actor.h"
 #include "events/active_box.h"
+#include "gui/widgets/gui_image.h"
 #include "gui/widgets/gui_label.h"
 #include "gui/widgets/gui_text.h"
 #include "level/level_object_manager.h"
@@ -94,6 +95,19 @@ TEST_F(DemoHudWindowsTest, TheSheetShowsTheHerosNumbersAndHoldsTheWorld) {
             {"fight", "Fight:", Int(hero->fightDef)},
             {"expNext", "next", std::to_string(hero->nextLevelExperience)},
         };
+        // The quick game's hero is Velt: only his calling shows under the title.
+        for (const char* calling : {"veltCalling", "mireCalling", "keshCalling"}) {
+            GUILabel* label = SheetLabel(calling);
+            ASSERT_NE(label, nullptr) << calling;
+            EXPECT_EQ(label->visible, std::string(calling) == "veltCalling") << calling;
+        }
+        EXPECT_EQ(SheetLabel("veltCalling")->text.ShownText(), "Velt, fighter");
+        // The emblem over the title turns while the sheet shows.
+        GUILabel* title = SheetLabel("title");
+        ASSERT_TRUE(title && title->innerImage) << "the sheet's title has no emblem";
+        const float angle = title->innerImage->angle;
+        run.Frames(10);
+        EXPECT_NE(title->innerImage->angle, angle) << "the emblem stood still";
         for (const auto& row : rows) {
             EXPECT_EQ(Shows(row.widget), row.value) << row.widget;
             EXPECT_EQ(Caption(row.widget), row.caption) << row.widget;
