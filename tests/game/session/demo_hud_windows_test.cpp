@@ -1,6 +1,7 @@
-// The hero's sheet as a player meets it in the demo: the HUD's sheet button (or U) shows every number
-// of the hero, each row captioned, and the world stands still while it is read. The whole program runs
-// headless on the repository's data, played by keys and clicks.
+// The HUD's windows as a player meets them in the demo: the HUD's sheet button (or U) shows every
+// number of the hero, each row captioned, and the world stands still while it is read; a talk's topics
+// follow the pointer. The whole program runs headless on the repository's data, played by keys and
+// clicks.
 
 #include "game/demo_run.h"
 
@@ -13,7 +14,9 @@
 #include "gui/widgets/gui_image.h"
 #include "gui/widgets/gui_label.h"
 #include "gui/widgets/gui_text.h"
+#include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
+#include "screens/widgets/gui_list.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -37,6 +40,15 @@ std::string Caption(const char* widget) {
 }
 
 std::string Int(float value) { return std::to_string(static_cast<int>(value)); }
+
+GUIWindow* Shown(const char* name) { return guiManager.FindVisibleWindow(name); }
+
+Actor* Named(const char* name) {
+    for (DynamicObject* object : Here()->dynamicObjects->objects)
+        if (object->ownName == name)
+            if (Actor* actor = AsActor(object); actor && !actor->IsDead()) return actor;
+    return nullptr;
+}
 
 float Moved(const Vec3& from) { return std::hypot(demo_run::Hero()->position.x - from.x, demo_run::Hero()->position.z - from.z); }
 
@@ -138,6 +150,28 @@ TEST_F(DemoHudWindowsTest, TheSheetShowsTheHerosNumbersAndHoldsTheWorld) {
         run.Strike("u");
         EXPECT_EQ(guiManager.FindVisibleWindow("sheet"), nullptr) << "U did not hide the sheet";
         EXPECT_TRUE(run.FramesUntil([&] { return Moved(held) > 5.0f; }, 60)) << "the hero did not walk on";
+
+        // The smith's topics: the one under the pointer is chosen as the pointer moves, before any click.
+        ASSERT_TRUE(run.FramesUntil(
+            [&] {
+                if (Shown("dialog_view") || Shown("actor_list")) return true;
+                Actor* smith = Named("smith");
+                if (smith && (demo_run::Hero()->actionState & Actor::kActionIdle))
+                    run.ClickWorld({smith->position.x, smith->position.y + 10.0f, smith->position.z});
+                return false;
+            },
+            900))
+            << "the smith's talk did not open";
+        if (Shown("dialog_view")) run.Click(600, 30, 1, 1, 10);
+        ASSERT_TRUE(run.FramesUntil([] { return Shown("actor_list") != nullptr; }, 60)) << "no topics after his words";
+        auto* topics = dynamic_cast<GUIList*>(DemoRun::VisibleWidget("actor_list", "list"));
+        ASSERT_TRUE(topics && topics->Count() > 1 && topics->items[0]->widget && topics->items[1]->widget);
+        for (int row : {1, 0}) {
+            const GUIObject& topic = *topics->items[static_cast<size_t>(row)]->widget;
+            run.MoveTo((topic.left + topic.right) / 2, (topic.top + topic.bottom) / 2, 2);
+            EXPECT_EQ(topics->selected, row) << "the pointer over topic " << row << " did not choose it";
+        }
+        EXPECT_EQ(Shown("shop"), nullptr) << "a topic was taken without a click";
     });
 }
 
