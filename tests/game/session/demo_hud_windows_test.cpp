@@ -172,6 +172,14 @@ TEST_F(DemoHudWindowsTest, TheSheetShowsTheHerosNumbersAndHoldsTheWorld) {
             EXPECT_EQ(topics->selected, row) << "the pointer over topic " << row << " did not choose it";
         }
         EXPECT_EQ(Shown("shop"), nullptr) << "a topic was taken without a click";
+        run.Click(600, 30, 1, 1, 10);
+        ASSERT_EQ(Shown("actor_list"), nullptr) << "a click outside did not close the topics";
+
+        // A fallen hero has no sheet: U shows none.
+        demo_run::Hero()->TakeDamage(100000.0f, demo_run::Hero()->position, nullptr, 0, 0, 0);
+        ASSERT_TRUE(run.FramesUntil([] { return demo_run::Hero()->IsDead(); }, 300)) << "the hero did not fall";
+        run.Strike("u");
+        EXPECT_EQ(Shown("sheet"), nullptr) << "U showed the sheet of a fallen hero";
     });
 }
 
