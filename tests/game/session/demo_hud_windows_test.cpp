@@ -132,6 +132,10 @@ TEST_F(DemoHudWindowsTest, TheSheetShowsTheHerosNumbersAndHoldsTheWorld) {
         // A press on the HUD's sheet button hides the sheet; the hero then walks toward the portal.
         ASSERT_TRUE(run.ClickWidget("main", "sheetWindow")) << "the HUD shows no sheet button";
         EXPECT_EQ(guiManager.FindVisibleWindow("sheet"), nullptr) << "the sheet button did not hide the sheet";
+        // Closed, the sheet holds no picture; shown again, its backing is there to draw.
+        GUIWindow* sheet = guiManager.FindWindow("sheet", false);
+        ASSERT_TRUE(sheet && sheet->images.Find("back")) << "the sheet has no backing";
+        EXPECT_EQ(sheet->images.Find("back")->texture, nullptr) << "the closed sheet keeps its backing's picture";
         auto* portal = dynamic_cast<ActiveBox*>(Here()->levelObjects->FindByName("portal", ActiveBox::kKindBit));
         ASSERT_NE(portal, nullptr);
         Vec3 stand;
@@ -144,6 +148,7 @@ TEST_F(DemoHudWindowsTest, TheSheetShowsTheHerosNumbersAndHoldsTheWorld) {
         // sheet goes, then walks on.
         ASSERT_TRUE(run.ClickWidget("main", "sheetWindow"));
         ASSERT_NE(guiManager.FindVisibleWindow("sheet"), nullptr) << "the sheet button did not show the sheet";
+        EXPECT_NE(sheet->images.Find("back")->texture, nullptr) << "the sheet came back without its backing";
         const Vec3 held = demo_run::Hero()->position;
         run.Frames(30);
         EXPECT_LT(Moved(held), 0.01f) << "the hero walked on under the sheet";
