@@ -20,7 +20,11 @@ void GUIObject::PlaceInnerImage(GUIWindow* window) {
 }
 
 void GUIObject::FitImages(int32_t referenceWidth, int32_t referenceHeight) {
-    if (innerImage) innerImage->SetRect(x, y, width, height, referenceWidth, referenceHeight);
+    if (innerImage) {
+        // Fitting puts the inner picture at the widget's corner; its alignment places it again.
+        innerImage->SetRect(x, y, width, height, referenceWidth, referenceHeight);
+        PlaceInnerImage(ownerWindow);
+    }
     for (GUIImageList* list : {&images, &templateImages})
         for (int32_t i = list->images.count - 1; i >= 0; --i)
             list->images[i]->SetRect(x, y, width, height, referenceWidth, referenceHeight);

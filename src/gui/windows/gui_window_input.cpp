@@ -141,10 +141,14 @@ void GUIWindow::OnVisibilityChanged(bool notify) {
         widget->OnWindowShown(notify);
         if (visible) widget->HandleInput(false, false);
         if (clearImgsOnClose) {
+            // A widget's inner picture (a label's icon) goes and comes back with its other pictures:
+            // while the window was hidden its screen place was not kept up either.
             if (visible) {
                 widget->images.SetScreenSize(screenWidth, screenHeight, this);
+                if (widget->innerImage) widget->innerImage->SetScreenSize(screenWidth, screenHeight, this);
             } else {
                 widget->images.ReleaseTextures();
+                if (widget->innerImage) widget->innerImage->ReleaseTexture();
             }
         }
     }

@@ -107,6 +107,15 @@ TEST_F(DemoHudWindowsTest, TheSheetShowsTheHerosNumbersAndHoldsTheWorld) {
             {"fight", "Fight:", Int(hero->fightDef)},
             {"expNext", "next", std::to_string(hero->nextLevelExperience)},
         };
+        // The quest log's title stands over the middle of its rule.
+        run.Strike("j");
+        auto* questsTitle = dynamic_cast<GUILabel*>(DemoRun::VisibleWidget("quests", "title"));
+        ASSERT_TRUE(questsTitle && questsTitle->innerImage) << "J showed no quest log with its title's rule";
+        const GUIImage& rule = *questsTitle->innerImage;
+        EXPECT_NEAR(rule.screenX + rule.screenWidth / 2, (questsTitle->left + questsTitle->right) / 2.0f, 2.0f)
+            << "the quest log's rule is not under the middle of its title";
+        run.Strike("j");
+
         // The quick game's hero is Velt: only his calling shows under the title.
         for (const char* calling : {"veltCalling", "mireCalling", "keshCalling"}) {
             GUILabel* label = SheetLabel(calling);
@@ -117,6 +126,15 @@ TEST_F(DemoHudWindowsTest, TheSheetShowsTheHerosNumbersAndHoldsTheWorld) {
         // The emblem over the title turns while the sheet shows.
         GUILabel* title = SheetLabel("title");
         ASSERT_TRUE(title && title->innerImage) << "the sheet's title has no emblem";
+        // It stands over the middle of the title, and Velt's face at the right end of his line.
+        const GUIImage& emblem = *title->innerImage;
+        EXPECT_NEAR(emblem.screenX + emblem.screenWidth / 2, (title->left + title->right) / 2.0f, 2.0f)
+            << "the emblem is not over the middle of the title";
+        EXPECT_NEAR(emblem.screenY - emblem.screenHeight, static_cast<float>(title->top), emblem.screenHeight)
+            << "the emblem is not at the top of the title";
+        GUILabel* calling = SheetLabel("veltCalling");
+        ASSERT_TRUE(calling->innerImage) << "Velt's line shows no face";
+        EXPECT_GT(calling->innerImage->screenX, (calling->left + calling->right) / 2.0f) << "Velt's face is not at the right";
         const float angle = title->innerImage->angle;
         run.Frames(10);
         EXPECT_NE(title->innerImage->angle, angle) << "the emblem stood still";
