@@ -141,11 +141,10 @@ void GUIWindow::OnVisibilityChanged(bool notify) {
         widget->OnWindowShown(notify);
         if (visible) widget->HandleInput(false, false);
         if (clearImgsOnClose) {
-            // A widget's inner picture (a label's icon) goes and comes back with its other pictures:
-            // while the window was hidden its screen place was not kept up either.
+            // Shown, the widget is fitted to the screen whole: its pictures, its inner picture (a
+            // label's icon) and the text laid out beside that, none of which a hidden window kept up.
             if (visible) {
-                widget->images.SetScreenSize(screenWidth, screenHeight, this);
-                if (widget->innerImage) widget->innerImage->SetScreenSize(screenWidth, screenHeight, this);
+                widget->SetScreenSize(screenWidth, screenHeight, referenceWidth, referenceHeight);
             } else {
                 widget->images.ReleaseTextures();
                 if (widget->innerImage) widget->innerImage->ReleaseTexture();

@@ -105,7 +105,7 @@ TEST_F(DemoHudWindowsTest, TheSheetShowsTheHerosNumbersAndHoldsTheWorld) {
             {"endurance", "Endurance:", std::to_string(hero->attributes[3])},
             {"enduranceBase", "base", std::to_string(hero->baseAttributes[3])},
             {"fight", "Fight:", Int(hero->fightDef)},
-            {"expNext", "next", std::to_string(hero->nextLevelExperience)},
+            {"expNext", "Next level:", std::to_string(hero->nextLevelExperience)},
         };
         // The quest log's title stands over the middle of its rule.
         run.Strike("j");
