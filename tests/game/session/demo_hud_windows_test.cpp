@@ -50,7 +50,11 @@ Actor* Named(const char* name) {
     return nullptr;
 }
 
-float Moved(const Vec3& from) { return std::hypot(demo_run::Hero()->position.x - from.x, demo_run::Hero()->position.z - from.z); }
+// How far the hero stands from where it stood, over the ground.
+float Moved(const Vec3& from) {
+    const Vec3& at = demo_run::Hero()->position;
+    return std::hypot(at.x - from.x, at.z - from.z);
+}
 
 // A click on open ground a few steps from the hero toward the point, where the pointer rests on no
 // window and no object; false when none such shows.
@@ -134,7 +138,8 @@ TEST_F(DemoHudWindowsTest, TheSheetShowsTheHerosNumbersAndHoldsTheWorld) {
             << "the emblem is not at the top of the title";
         GUILabel* calling = SheetLabel("veltCalling");
         ASSERT_TRUE(calling->innerImage) << "Velt's line shows no face";
-        EXPECT_GT(calling->innerImage->screenX, (calling->left + calling->right) / 2.0f) << "Velt's face is not at the right";
+        EXPECT_GT(calling->innerImage->screenX, (calling->left + calling->right) / 2.0f)
+            << "Velt's face is not at the right";
         const float angle = title->innerImage->angle;
         run.Frames(10);
         EXPECT_NE(title->innerImage->angle, angle) << "the emblem stood still";
