@@ -1,7 +1,8 @@
 // The effects of the demo's spells and skills as a player meets them (the whole program, headless,
 // driven by keys and clicks, demo_run.h). Velt's strong hit, chosen in the skill window, shows its
 // lists when a blow of his turns critical: the trail behind his swinging hand (drawn while it
-// swings), the spray where the blow lands, the glint riding on him. Mire's storm (the thunder's
+// swings), the spray where the blow lands, the glint riding on him; a stunning blow of his shows the
+// stun's glint on the goblin. Mire's storm (the thunder's
 // killAround form) aimed beside a weakened goblin fells it with a bolt from her and leaves zaps
 // leaping into the ground; her mana shield lays its ward at her feet; her healing raises its column
 // and motes.
@@ -141,7 +142,8 @@ protected:
 // Velt chooses his strong hit and strikes the goblin by clicks on it until a blow turns critical:
 // the OWNER glint rides on him while the skill is chosen; the critical blow hangs the ACTOR trail
 // on his right hand, which is drawn behind the swing, and sprays the ENEMY sparks where it lands.
-TEST_F(DemoEffectsTest, VeltsCriticalBlowShowsTheStrongHitsLists) {
+// Then his blows stun the goblin, which shows the stun's glint.
+TEST_F(DemoEffectsTest, VeltsCriticalAndStunningBlowsShowTheirEffects) {
     RunApart(home_.path / "velt", [](DemoRun& run) {
         BeginAs(run, "f1");
         Actor* hero = Hero();
@@ -159,7 +161,7 @@ TEST_F(DemoEffectsTest, VeltsCriticalBlowShowsTheStrongHitsLists) {
         const char* spray = "data\\fx\\demo\\splash.part";
         ASSERT_TRUE(OnModel(hero, trail).empty()) << "a swing trail before any blow";
 
-        // Blows at the goblin until one is critical; it is kept alive meanwhile so that the blows go on.
+        // Blows at the goblin until one is critical; both are kept whole meanwhile so that the blows go on.
         bool sprayAtGoblin = false;
         const bool critical = run.FramesUntil(
             [&] {
@@ -171,6 +173,7 @@ TEST_F(DemoEffectsTest, VeltsCriticalBlowShowsTheStrongHitsLists) {
                     return true;
                 }
                 g->SetHitPoints(g->maxHitPoints);
+                hero->SetHitPoints(hero->maxHitPoints);
                 if (!(hero->actionState & Actor::kActionAttacking)) run.ClickWorld(Over(g), 3);
                 return false;
             },
@@ -190,6 +193,31 @@ TEST_F(DemoEffectsTest, VeltsCriticalBlowShowsTheStrongHitsLists) {
         int after = 0;
         for (int frame = 0; frame < 5; ++frame) after += DrawsWithFrames(run.FrameTrace(), "data\\fx\\demo\\wave", 4);
         EXPECT_EQ(after, 0) << "the swing trail is still drawn long after the blow";
+
+        // A blade whose every blow stuns (as one with the stun property rolled to the full): the
+        // goblin it strikes shows the stun's glint, drawn with its frames, while it stands stunned.
+        ASSERT_NE(hero->wieldedWeapon, nullptr) << "Velt holds no weapon";
+        hero->wieldedWeapon->properties[kAttrStun] = 100;
+        hero->statsChanged = 1;
+        const char* stun = "data\\fx\\demo\\blink.cross";
+        const bool stunned = run.FramesUntil(
+            [&] {
+                Actor* g = goblinHere();
+                if (!g) return false;
+                if (Carries(g, stun, "STUN")) return true;
+                g->SetHitPoints(g->maxHitPoints);
+                hero->SetHitPoints(hero->maxHitPoints);
+                if (!(hero->actionState & Actor::kActionAttacking)) run.ClickWorld(Over(g), 3);
+                return false;
+            },
+            30 * 30);
+        ASSERT_TRUE(stunned) << "Velt's stunning blows showed no stun glint on the goblin";
+        Actor* struck = goblinHere();
+        ASSERT_NE(struck->aiController, nullptr);
+        EXPECT_GT(struck->aiController->offTime, 0.0f) << "the goblin showing the glint is not stunned";
+        int glints = 0;
+        for (int frame = 0; frame < 5; ++frame) glints += DrawsWithFrames(run.FrameTrace(), "data\\fx\\demo\\blink", 4);
+        EXPECT_GT(glints, 0) << "the stun glint is not drawn";
     });
 }
 
