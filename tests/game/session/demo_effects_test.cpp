@@ -2,10 +2,9 @@
 // driven by keys and clicks, demo_run.h). Velt's strong hit, chosen in the skill window, shows its
 // lists when a blow of his turns critical: the trail behind his swinging hand (drawn while it
 // swings), the spray where the blow lands, the glint riding on him; a stunning blow of his shows the
-// stun's glint on the goblin. Mire's storm (the thunder's
-// killAround form) aimed beside a weakened goblin fells it with a bolt from her and leaves zaps
-// leaping into the ground; her mana shield lays its ward at her feet; her healing raises its column
-// and motes.
+// stun's glint on the goblin. Mire's storm (the thunder's killAround form) aimed beside a weakened
+// goblin fells it with a bolt from her and leaves zaps leaping into the ground; her mana shield hums
+// round her and lays its ward at her feet; her healing raises its column and motes.
 
 #include "game/demo_run.h"
 #include "game/demo_magic.h"
@@ -28,6 +27,7 @@
 #include "magic/skills/skill.h"
 #include "magic/spells/spell.h"
 #include "models/nodes/model_node.h"
+#include "sound/sound3d.h"
 #include "support/temp_folder.h"
 #include "world/location/location.h"
 
@@ -74,6 +74,17 @@ std::vector<const AttachedFx*> OnModel(const DynamicObject* object, const std::s
     std::vector<const AttachedFx*> found;
     if (object) CollectOnModel(object->model, fx, found);
     return found;
+}
+
+// Whether the looped sound of the effect the object carries plays.
+bool HumPlays(const DynamicObject* object, const std::string& fx, const std::string& sample) {
+    for (const AttachedFx* record : object->ownedFx) {
+        const EffectInstance* instance = record ? record->instance.Get() : nullptr;
+        if (!instance || !instance->libraryEntry || instance->libraryEntry->name != fx || !instance->effect) continue;
+        for (const auto& sound : instance->effect->loopSounds)
+            if (sound && sound->fileName == sample && sound->handle != 0 && sound3D.IsPlaying(sound->handle)) return true;
+    }
+    return false;
 }
 
 // The draws of the frame made with any of the numbered pictures base0 .. base<count - 1>.
@@ -263,13 +274,15 @@ TEST_F(DemoEffectsTest, MiresStormShieldAndHealing) {
         for (int frame = 0; frame < 10; ++frame) zaps += DrawsWith(run.FrameTrace(), DrawnWith("data\\fx\\demo\\tracer"));
         EXPECT_GT(zaps, 0) << "the storm's zaps are not drawn";
 
-        // The mana shield: its glow and its ward at her feet for as long as it holds.
+        // The mana shield: its humming glow and its ward at her feet for as long as it holds.
         hero->mana = hero->maxMana;
         Spell* shield = ChooseInMagicBook(run, "data\\magic\\spell_manashield.spell");
         EXPECT_TRUE(CastUntil(run, shield, [&] { return GroundNear(hero->position, 70.0f, 30.0f); },
                               [&] { return hero->manaShieldRatio > 0.0f; }))
             << "the mana shield did not rise";
         EXPECT_TRUE(Carries(hero, "data\\fx\\demo\\shield.glow")) << "no glow round the shielded Mire";
+        EXPECT_TRUE(HumPlays(hero, "data\\fx\\demo\\shield.glow", "data\\sounds\\hum_loop.wav"))
+            << "the shield's glow does not hum";
         EXPECT_TRUE(Carries(hero, "data\\fx\\demo\\ward.rect")) << "no ward at the shielded Mire's feet";
 
         // Hurt, she heals herself: the column rises where she stands and the motes follow her.
