@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -243,12 +244,15 @@ TEST_F(DemoEffectsTest, MiresStormShieldAndHealing) {
         ASSERT_NE(goblin, nullptr);
         const int32_t goblinId = goblin->id;
         const auto goblinHere = [goblinId] { return AsActor(Here()->dynamicObjects->FindById(goblinId, 0)); };
-        // The storm: a second thunder she is given, aimed at the ground beside the goblin, which is
+        // The storm: a second thunder she is given (unless she knows it), aimed at the ground beside the goblin, which is
         // weak (hurt before she came); the bolt runs from her to it and fells it, and zaps leap round it into the ground.
         {
-            Spell* given = Spell::CreateFromFile("data\\magic\\spell_storm.spell");
+            std::unique_ptr<Spell> given(Spell::CreateFromFile("data\\magic\\spell_storm.spell"));
             ASSERT_NE(given, nullptr);
-            hero->AddSpell(given);
+            // By its file: the thunder she knows is the same kind of spell.
+            bool known = false;
+            for (const Spell* spell : hero->spellBook) known = known || spell->fileName == given->fileName;
+            if (!known) hero->AddSpell(given.release());
         }
         goblin->SetHitPoints(5.0f);
         const auto beside = [&] { return GroundNear((goblinHere() ? goblinHere() : hero)->position, 30.0f, 0.0f); };
