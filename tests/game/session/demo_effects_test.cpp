@@ -4,7 +4,8 @@
 // swings), the spray where the blow lands, the glint riding on him; a stunning blow of his shows the
 // stun's glint on the goblin. Mire's storm (the thunder's killAround form) aimed beside a weakened
 // goblin fells it with a bolt from her and leaves zaps leaping into the ground; her mana shield hums
-// round her and lays its ward at her feet; her healing raises its column and motes.
+// round her and lays its ward at her feet; her healing raises its column and motes. Kesh's call
+// marks the called spot with a ring, a shaft of light and a swarm of lights.
 
 #include "game/demo_run.h"
 #include "game/demo_magic.h"
@@ -302,6 +303,41 @@ TEST_F(DemoEffectsTest, MiresStormShieldAndHealing) {
         EXPECT_LT(Flat(PlaceOf(columns[0]), hero->position), 20.0f);
         EXPECT_TRUE(Carries(hero, "data\\fx\\demo\\motes.part")) << "no motes rise over the healed Mire";
         EXPECT_GT(DrawsWithFrames(run.FrameTrace(), "data\\fx\\demo\\beam", 2), 0) << "the column is not drawn";
+    });
+}
+
+// Kesh's call aimed at the ground beside the goblin: a flare turns over the called goblin; on the
+// spot the rune ring lies under a shaft of light, and a swarm of lights sways over it while the
+// called walk there.
+TEST_F(DemoEffectsTest, KeshsCallMarksTheSpotAndTheCalled) {
+    RunApart(home_.path / "kesh", [](DemoRun& run) {
+        BeginAs(run, "f3");
+        Actor* hero = Hero();
+        ASSERT_NE(hero, nullptr);
+        Actor* goblin = Goblin();
+        ASSERT_NE(goblin, nullptr);
+        const int32_t goblinId = goblin->id;
+        const auto goblinHere = [goblinId] { return AsActor(Here()->dynamicObjects->FindById(goblinId, 0)); };
+        const Vec3 spot = GroundNear(goblin->position, 40.0f, 0.0f);
+        Spell* call = ChooseInMagicBook(run, "data\\magic\\spell_call.spell");
+        const float mana = hero->mana;
+        ASSERT_TRUE(CastUntil(run, call, [&] { return spot; }, [&] { return hero->mana < mana - 0.5f; }))
+            << "the call took no mana";
+        const auto near = [&](const char* fx) {
+            return run.FramesUntil([&] {
+                for (EffectInstance* instance : RunningHere(fx))
+                    if (Flat(PlaceOf(instance), spot) < 20.0f) return true;
+                return false;
+            }, 30);
+        };
+        EXPECT_TRUE(near("data\\fx\\demo\\shaft.rect")) << "no shaft of light stands on the called spot";
+        EXPECT_TRUE(near("data\\fx\\demo\\swarm.bunch")) << "no swarm of lights over the called spot";
+        EXPECT_TRUE(near("data\\fx\\demo\\ring.rect")) << "no rune ring on the called spot";
+        EXPECT_TRUE(run.FramesUntil([&] { return Carries(goblinHere(), "data\\fx\\demo\\flare.rect"); }, 30))
+            << "no flare over the called goblin";
+        // The spot's marks last while the called walk to it (the call's time), five seconds at most.
+        run.Frames(6 * 30);
+        EXPECT_TRUE(RunningHere("data\\fx\\demo\\swarm.bunch").empty()) << "the swarm outlives the call";
     });
 }
 
