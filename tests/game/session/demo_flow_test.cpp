@@ -26,7 +26,6 @@ namespace {
 
 using demo_run::DemoRun;
 using demo_run::Here;
-using demo_run::Hero;
 using demo_run::InGame;
 using demo_run::RunApart;
 namespace fs = std::filesystem;
@@ -143,7 +142,7 @@ TEST_F(DemoFlowTest, IntroductionPlayOptionsAndTheHerosDeath) {
         if (!Visible("quests")) run.Strike("j", 5);
         run.Strike("i", 5);
         ASSERT_TRUE(Visible("inventory") && Visible("quests")) << "I and J did not open the equipment and the quest log";
-        Hero()->TakeDamage(100000.0f, Hero()->position, nullptr, 0, 0, 0);
+        demo_run::Hero()->TakeDamage(100000.0f, demo_run::Hero()->position, nullptr, 0, 0, 0);
         ASSERT_TRUE(run.FramesUntil([] { return Visible("msg_restart_after_die"); }, 300)) << "no death question";
         EXPECT_FALSE(Visible("inventory")) << "the equipment stays open behind the death question";
         EXPECT_FALSE(Visible("quests")) << "the quest log stays open behind the death question";

@@ -49,7 +49,7 @@ TEST_F(DemoWallHealShieldSpells, TheHealingHealsTheCasterWithoutATarget) {
     ASSERT_NE(healing, nullptr);
     EXPECT_EQ(healing->helper, 0);
     EXPECT_EQ(spell->targetKind, 0) << "the target is not used";
-    EXPECT_EQ(spell->effectLists[kFxObject].size(), 1u) << "the glint on the healed";
+    EXPECT_EQ(spell->effectLists[kFxObject].size(), 3u) << "the glint, the column and the motes on the healed";
 }
 
 TEST_F(DemoWallHealShieldSpells, TheManaShieldGlowsAndStrikesBackAndSlows) {
@@ -58,7 +58,7 @@ TEST_F(DemoWallHealShieldSpells, TheManaShieldGlowsAndStrikesBackAndSlows) {
     auto* shield = dynamic_cast<ManaShieldMagic*>(spell->effect.get());
     ASSERT_NE(shield, nullptr);
     EXPECT_EQ(shield->parts, ManaShieldMagic::kPartDamage | ManaShieldMagic::kPartMotion | ManaShieldMagic::kPartEffects);
-    EXPECT_EQ(shield->fxManaShield.size(), 1u) << "the glow";
+    EXPECT_EQ(shield->fxManaShield.size(), 2u) << "the glow and the ward";
     EXPECT_GT(shield->consumption.ValueAt(1), shield->consumption.ValueAt(10)) << "cheaper at higher levels";
     EXPECT_GT(shield->consumption.ValueAt(10), 0.0f);
 }
