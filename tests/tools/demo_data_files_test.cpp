@@ -36,6 +36,7 @@
 #include "foundation/images/image_files.h"
 #include "foundation/formats/parcon.h"
 #include "fx/core/effect_library.h"
+#include "models/effects/model_effect_library.h"
 #include "gui/places/gui_object.h"
 #include "gui/widgets/gui_image.h"
 #include "gui/widgets/gui_image_list.h"
@@ -118,6 +119,9 @@ protected:
         LogCapture log;
         ASSERT_TRUE(ApplyGameOptions(options, error)) << error;
         EXPECT_EQ(LogCapture::Text(), "") << "the configuration's item tables and price rules";
+        // The model effects every object may wear, which start-up loads before any object.
+        modelEffectLibrary.LoadList("data\\models\\layers\\layers.txt");
+        EXPECT_EQ(LogCapture::Text(), "") << "the model effects' library";
     }
     void TearDown() override {
         if (!render) return;
@@ -127,6 +131,7 @@ protected:
         ResetGameOptions();
         PrototypeCache::ClearAll();
         effectLibrary.Clear();
+        modelEffectLibrary.Clear();
         globalFlags.Destroy();
         modelsInUse.reset();
         render.reset();

@@ -65,12 +65,12 @@ TEST_F(DynObjCommand, TheDemoGoblinIsAnActorOnTheWorm) {
 TEST_F(DynObjCommand, TheDemoHeroAddsItsGrowth) {
     std::string out, err;
     ASSERT_EQ(RunSubcommand(ProjectRoot(), "dynobj", {"data\\heroes\\veltor.hero"}, out, err), 0) << err;
-    // Its hit points, mana and stamina come from the growth triples and the attributes; its thirteen
-    // skills are listed by id, each learnt at level 1.
+    // Its hit points, mana and stamina come from the growth triples and the attributes; its calls are
+    // the cast's spark and the warm glow; its thirteen skills are listed by id, each learnt at level 1.
     EXPECT_EQ(out,
               "{\"class\":\"HERO\",\"name\":\"veltor\",\"display\":null,\"radius\":[14,12,13],"
-              "\"shadow\":1,\"noShadowStates\":128,\"mirror\":0,\"model\":true,\"fx\":0,\"fxCall\":[],"
-              "\"layerCall\":[],\"hp\":[140,140],\"character\":262144,\"removeTime\":null,\"drops\":[],"
+              "\"shadow\":1,\"noShadowStates\":128,\"mirror\":0,\"model\":true,\"fx\":0,\"fxCall\":[\"cast\"],"
+              "\"layerCall\":[\"glow\"],\"hp\":[140,140],\"character\":262144,\"removeTime\":null,\"drops\":[],"
               "\"speed\":[90,170,90],\"points\":[15,20,35,20],\"resist\":[0,0,0],\"tag\":\"VELT\","
               "\"hpPlus\":[2,2,100],\"manaPlus\":[2,2,0],\"staminaPlus\":[1,1,100],"
               "\"skills\":[[1,1],[3,1],[4,1],[5,1],[6,1],[8,1],[9,1],[11,1],[12,1],[16,1],[20,1],[21,1],[22,1],[31,1]]}\n");

@@ -224,6 +224,23 @@ Pose Attack(float t) {
     return p;
 }
 
+// An uppercut: the right fist drawn low and back, then driven straight up in front; the body
+// rises with it and the blow lands near the top.
+Pose Uppercut(float t) {
+    Pose p;
+    const float draw = t < 0.35f ? Ease(t / 0.35f) : 1 - Ease((t - 0.35f) / 0.65f);
+    const float drive = t < 0.35f ? 0 : Hump((t - 0.35f) / 0.65f);
+    p.lean = 12 * draw - 8 * drive;
+    p.shoulder[0] = -35 * draw + 160 * drive;
+    p.elbow[0] = 100 - 50 * drive;
+    p.shoulder[1] = 20 * draw;
+    p.elbow[1] = 60;
+    p.knee[0] = p.knee[1] = 25 * draw;
+    p.drop = 2.5f * draw;
+    p.rise = 1.0f * drive;
+    return p;
+}
+
 // A swirl: arms out, the body ducks low twice as the blade goes round.
 Pose Swirl(float t) {
     Pose p;
@@ -367,6 +384,7 @@ const Motion kMotions[] = {
     {"walk_back", 1.0f, 9, true, WalkBack},
     {"bore", 2.4f, 13, false, Bore},
     {"attack", 1.0f, 11, false, Attack},
+    {"uppercut", 1.0f, 11, false, Uppercut},
     {"swirl", 1.2f, 13, false, Swirl},
     {"die", 1.2f, 9, false, Die},
     {"magic", 1.2f, 13, false, Magic},
@@ -573,6 +591,7 @@ VELTOR_FIGURE_MOTION(run)
 VELTOR_FIGURE_MOTION(walk_back)
 VELTOR_FIGURE_MOTION(bore)
 VELTOR_FIGURE_MOTION(attack)
+VELTOR_FIGURE_MOTION(uppercut)
 VELTOR_FIGURE_MOTION(swirl)
 VELTOR_FIGURE_MOTION(die)
 VELTOR_FIGURE_MOTION(magic)
@@ -604,7 +623,8 @@ const std::vector<DemoModel>& FigureDemoModels() {
         {"models/demo/worm/goblin_mesh.raw", MakeGoblinMesh},
         {"models/demo/worm/goblin_skin.tga", MakeGoblinSkin},
         kFile_idle, kBox_idle, kFile_walk, kBox_walk, kFile_run, kBox_run, kFile_walk_back, kBox_walk_back,
-        kFile_bore, kBox_bore, kFile_attack, kBox_attack, kFile_swirl, kBox_swirl, kFile_die, kBox_die,
+        kFile_bore, kBox_bore, kFile_attack, kBox_attack, kFile_uppercut, kBox_uppercut, kFile_swirl, kBox_swirl,
+        kFile_die, kBox_die,
         kFile_magic, kBox_magic, kFile_magic_fire, kBox_magic_fire, kFile_magic_ground, kBox_magic_ground,
         kFile_hit, kBox_hit, kFile_recoil, kBox_recoil, kFile_recoil_up, kBox_recoil_up, kFile_recoil_down,
         kBox_recoil_down, kFile_recoil_collapse, kBox_recoil_collapse, kFile_reload, kBox_reload, kFile_fly,

@@ -15,7 +15,7 @@
 namespace {
 
 // The animation events, their settings and the words of an attack's direction.
-constexpr auto kAnimationEventKeys = MakeKeyTable("animation event", "*.anim *.model",
+constexpr auto kAnimationEventKeys = MakeKeyTable("animation event", "*.mdl *.anim *.model",
     "multi",
     "dir",
     "UP",

@@ -21,7 +21,7 @@
 namespace {
 
 // The keys of a skeletal model's definition.
-constexpr auto kSkeletalDefinitionKeys = MakeKeyTable("skeletal model", "*.anim",
+constexpr auto kSkeletalDefinitionKeys = MakeKeyTable("skeletal model", "*.mdl *.anim",
     "blendFunc",
     "speed",
     "pr",

@@ -23,6 +23,7 @@
 #include "world/location/location.h"
 
 namespace {
+namespace demo_flow {
 
 using demo_run::DemoRun;
 using demo_run::Here;
@@ -198,4 +199,5 @@ TEST_F(DemoFlowTest, TheEditorsMenuOnEscapeAndM) {
     });
 }
 
+}  // namespace demo_flow
 }  // namespace
