@@ -147,7 +147,6 @@ void GUIWindow::OnVisibilityChanged(bool notify) {
                 widget->SetScreenSize(screenWidth, screenHeight, referenceWidth, referenceHeight);
             } else {
                 widget->images.ReleaseTextures();
-                if (widget->innerImage) widget->innerImage->ReleaseTexture();
             }
         }
     }

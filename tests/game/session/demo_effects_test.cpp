@@ -245,16 +245,8 @@ TEST_F(DemoEffectsTest, MiresStormShieldAndHealing) {
         ASSERT_NE(goblin, nullptr);
         const int32_t goblinId = goblin->id;
         const auto goblinHere = [goblinId] { return AsActor(Here()->dynamicObjects->FindById(goblinId, 0)); };
-        // The storm: a second thunder she is given (unless she knows it), aimed at the ground beside the goblin, which is
-        // weak (hurt before she came); the bolt runs from her to it and fells it, and zaps leap round it into the ground.
-        {
-            std::unique_ptr<Spell> given(Spell::CreateFromFile("data\\magic\\spell_storm.spell"));
-            ASSERT_NE(given, nullptr);
-            // By its file: the thunder she knows is the same kind of spell.
-            bool known = false;
-            for (const Spell* spell : hero->spellBook) known = known || spell->fileName == given->fileName;
-            if (!known) hero->AddSpell(given.release());
-        }
+        // The storm: the second thunder she knows, aimed at the ground beside the goblin, which is weak (hurt before
+        // she came); the bolt runs from her to it and fells it, and zaps leap round it into the ground.
         goblin->SetHitPoints(5.0f);
         const auto beside = [&] { return GroundNear((goblinHere() ? goblinHere() : hero)->position, 30.0f, 0.0f); };
         const float manaBefore = hero->mana;
