@@ -442,7 +442,8 @@ SlideShowWindow* ShownSlideShow() {
 }
 
 // The menu's Credits show their night slide with a text table over it: two cells side by side, each
-// a memo of its lines, the heading in the table's larger style.
+// a memo of its lines, the heading in the table's larger style; then the dawn slide, its thanks set
+// flush right in the lower right corner.
 TEST_F(DemoWorldTest, TheCreditsShowTheirTextTableOverTheSlide) {
     RunApart(home_.path / "run", [](DemoRun& run) {
         run.Frames(5);
@@ -465,6 +466,24 @@ TEST_F(DemoWorldTest, TheCreditsShowTheirTextTableOverTheSlide) {
         ASSERT_FALSE(left->lines.empty() || left->lines.size() < 2);
         EXPECT_GT(left->lines[0].size, left->lines[1].size) << "the heading is not in the larger style";
         EXPECT_EQ(left->lines[0].colour, 0xFFFFD890u) << "the heading is not gold";
+
+        // Space moves on to the dawn slide, whose thanks stand in the lower right corner, each line
+        // flush with the cell's right edge: the longer a line, the further left it starts.
+        run.Strike("space");
+        ASSERT_TRUE(run.FramesUntil([&] { return show->current == 1; }, 300)) << "Space did not move on to the next slide";
+        run.Frames(40);  // faded in
+        ASSERT_EQ(show->textMemos.size(), 1u) << "the dawn slide shows no thanks";
+        const GUIMemo* thanks = show->textMemos[0];
+        ASSERT_EQ(thanks->lines.size(), 3u) << shown(thanks);
+        EXPECT_EQ(shown(thanks), "Thank you|for walking the valley|and climbing to the ridge.|");
+        const float screenW = static_cast<float>(renderDevice->width), screenH = static_cast<float>(renderDevice->height);
+        for (const MemoLine& line : thanks->lines) {
+            EXPECT_GT(line.x, screenW / 2) << line.text << " does not stand on the right";
+            EXPECT_LT(line.y, screenH / 2) << line.text << " does not stand in the lower half";  // y counts up
+        }
+        EXPECT_GT(thanks->lines[0].x, thanks->lines[1].x) << "the short heading does not end where the lines end";
+        EXPECT_GT(thanks->lines[1].x, thanks->lines[2].x) << "the lines are not flush right";
+        EXPECT_GT(thanks->lines[0].x - thanks->lines[2].x, 40.0f) << "the lines start together, as if flush left";
         run.Strike("esc");
         EXPECT_TRUE(run.FramesUntil([] { return ShownSlideShow() == nullptr; }, 120))
             << "Esc did not end the credits";
