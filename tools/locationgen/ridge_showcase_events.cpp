@@ -7,7 +7,8 @@
 // stone, fights the air and the barrel, shows off and reports; the goblin runs to the shrine and is
 // gone, and the archer on the slope falls. When the sentry is done the storm ends, dusk falls, an info line
 // tells of the shrine, and the shrine becomes an event box whose use turns it into a portal home.
-// Nothing stirs before the hero walks up the pass: the creatures stand with their minds off.
+// Nothing stirs before the hero walks up the pass: the creatures stand with their minds off. The
+// first arrival shows the ridge's own slide show.
 
 #include <bit>
 #include <cstdint>
@@ -288,6 +289,11 @@ bool AddRidgeShowcase(Location& location, BehaviourManager& manager, std::string
         {"Runner waits", "SetBehaviour", {runnerId, Behaviour({{"AI_ON", {0, 0}}, {"IDLE", {}}})}},
         {"Archer waits", "SetBehaviour", {archerId, Behaviour({{"AI_ON", {0, 0}}, {"IDLE", {}}})}},
     });
+
+    // The first arrival shows the ridge's own slide show: its picture, its name and a word about it.
+    // The location's events start on its first visit only, so a later arrival shows nothing.
+    BehaviourEvent* welcome = build.Event(nullptr, "Welcome", 0, "OnLoad", {});
+    build.Actions(welcome, {{"The ridge's slides", "SlideShow", {"data\\gui\\slides\\ridge.img"}}});
 
     // The scene, when the hero walks up the track to the pass.
     BehaviourEvent* scene = build.Event(nullptr, "Pass showcase", 0, "HeroNearPoint", {1, 60, "", 0, 0, 0, 400}, {1});

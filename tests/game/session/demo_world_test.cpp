@@ -399,8 +399,15 @@ int FlakeDraws(DemoRun& run) {
 
 bool OnTheRidge() { return Here() && Here()->baseName && std::string(Here()->baseName) == "ridge"; }
 
-// The hero walks to the portal by the entry and clicks it, as a player does: on the ridge snow falls,
-// which the main script starts there; back in the valley through the HUD's portal button, it does not.
+// The slide show on the screen (its window takes the name of its picture's text window), or null.
+SlideShowWindow* ShownSlideShow() {
+    for (GUIWindow* window : guiManager.visibleStack)
+        if (auto* show = dynamic_cast<SlideShowWindow*>(window)) return show;
+    return nullptr;
+}
+
+// The hero walks to the portal by the entry and clicks it, as a player does: Esc cuts the ridge's
+// slide show short, and on the ridge snow falls, which the main script starts there; back in the valley through the HUD's portal button, it does not.
 TEST_F(DemoWorldTest, SnowFallsOnTheRidgeAndNotInTheValley) {
     demo_run::nullBackendMaker = [] { return std::unique_ptr<NullBackend>(std::make_unique<DrawRecordingBackend>()); };
     RunApart(home_.path / "run", [](DemoRun& run) {
@@ -421,6 +428,12 @@ TEST_F(DemoWorldTest, SnowFallsOnTheRidgeAndNotInTheValley) {
             },
             600))
             << "a click on the portal did not lead to the ridge";
+        // The ridge's own slide show greets the first arrival; Esc cuts it short, as a player does.
+        ASSERT_TRUE(run.FramesUntil([] { return ShownSlideShow() != nullptr; }, 30)) << "the ridge showed no slide show";
+        run.Strike("esc");
+        ASSERT_TRUE(run.FramesUntil([] { return ShownSlideShow() == nullptr; }, 60)) << "Esc did not end the ridge's slide show";
+        run.Frames(5);
+        EXPECT_EQ(guiManager.FindVisibleWindow("menu"), nullptr) << "the Esc that ended the slide show opened the menu too";
         int flakes = 0;
         run.FramesUntil([&] { return (flakes = FlakeDraws(run)) > 0; }, 300);
         EXPECT_EQ(flakes, 1) << "no snow falls on the ridge";
@@ -432,13 +445,6 @@ TEST_F(DemoWorldTest, SnowFallsOnTheRidgeAndNotInTheValley) {
         EXPECT_EQ(FlakeDraws(run), 0) << "the ridge's snow falls in the valley";
     });
     demo_run::nullBackendMaker = nullptr;
-}
-
-// The slide show on the screen (its window takes the name of its picture's text window), or null.
-SlideShowWindow* ShownSlideShow() {
-    for (GUIWindow* window : guiManager.visibleStack)
-        if (auto* show = dynamic_cast<SlideShowWindow*>(window)) return show;
-    return nullptr;
 }
 
 // The menu's Credits show their night slide with a text table over it: two cells side by side, each

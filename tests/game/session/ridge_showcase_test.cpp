@@ -1,6 +1,6 @@
 // The ridge's scene, played as a player meets it (the whole program headless, demo_run.h): clicks
-// take the hero through the portal to the ridge and walk him up the track to the pass, and the
-// scene plays there. What a person sees and hears is checked on the way: the text, the chime
+// take the hero through the portal to the ridge, where the ridge's own slide show greets him, and
+// walk him up the track to the pass, and the scene plays there. What a person sees and hears is checked on the way: the text, the chime
 // and the wind, the sliding crate, the sentry at its stone, the goblin gone and the archer fallen,
 // the info line, the woken shrine, and the storm's effects ended when the scene is over; in the
 // pictures drawn, the vapour rising from the vent by the arrival point, the storm's cloud bank and
@@ -17,6 +17,8 @@
 #include "characters/ai/ai_controller.h"
 #include "characters/ai/behaviour_command.h"
 #include "events/active_box.h"
+#include "events/slide_show.h"
+#include "gui/widgets/gui_memo.h"
 #include "events/behaviour/behaviour_element.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "app/shell/frame_loop.h"
@@ -146,6 +148,12 @@ int NextFrameDrawsOf(DemoRun& run, uint32_t picture) {
     return count;
 }
 
+SlideShowWindow* ShownSlideShow() {
+    for (GUIWindow* window : guiManager.visibleStack)
+        if (auto* show = dynamic_cast<SlideShowWindow*>(window)) return show;
+    return nullptr;
+}
+
 class RidgeShowcaseTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -164,6 +172,23 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
         ASSERT_FALSE(testing::Test::HasFatalFailure());
         ASSERT_TRUE(run.FramesUntil([] { return OnTheRidge() && Hero() && Here()->viewActive; }, 600))
             << "no hero on the ridge";
+        // The first arrival shows the ridge's own slide show: its picture, with its name over it. A
+        // click moves past the picture, and the show closes.
+        SlideShowWindow* show = ShownSlideShow();
+        ASSERT_NE(show, nullptr) << "the ridge's slide show did not greet the first arrival";
+        ASSERT_TRUE(run.FramesUntil([&] { return show->current == 0 && !show->textMemos.empty(); }, 60));
+        run.Frames(30);  // faded in
+        ASSERT_EQ(show->textMemos.size(), 1u);
+        const GUIMemo* words = show->textMemos[0];
+        ASSERT_FALSE(words->lines.empty());
+        EXPECT_EQ(words->lines[0].text, "The Ridge") << "the slide does not name the ridge";
+        EXPECT_EQ(words->lines[0].colour, 0xFFFFD890u) << "the ridge's name is not in the heading's gold";
+        const uint32_t picture = DrawnAs("data\\levels\\demo\\ridge");
+        ASSERT_NE(picture, 0u);
+        EXPECT_GT(NextFrameDrawsOf(run, picture), 0) << "the slide does not show the ridge's picture";
+        const int screenW = renderDevice->width, screenH = renderDevice->height;
+        run.Click(screenW / 2, screenH / 2);
+        ASSERT_TRUE(run.FramesUntil([] { return ShownSlideShow() == nullptr; }, 150)) << "a click did not end the ridge's slide show";
         run.Frames(30);
         LevelObject* wind = Named("ridge_wind");
         LevelObject* crate = Named("ridge_crate");
