@@ -183,6 +183,11 @@ bool BuildRidgeLocation(Location& location, std::string& error) {
     location.dayTimes[3] = 35;
     // The pass keeps its own time, which its scene turns to dusk, rather than the valley's clock.
     location.updateDayTime = 0;
+    // The pass runs from south-south-west to north-north-east: the compass shows north a little to the
+    // right of the track.
+    location.northAngle = kRidgeNorth;
+    // A visit is remembered for the whole game: the valley has a word for the hero who comes back.
+    location.SetOnVisitFlag(kRidgeVisitedFlag);
     AddRidgeTime(location, kRidgeDay);
     AddRidgeTime(location, kRidgeDusk);
     location.timeEnvironments->SetCurrent(0, true, false, true);

@@ -19,6 +19,7 @@
 #include "characters/objects/object_side.h"
 #include "events/active_box.h"
 #include "events/slide_show.h"
+#include "gui/widgets/gui_big_text.h"
 #include "gui/widgets/gui_image.h"
 #include "gui/widgets/gui_memo.h"
 #include "level/dynamic_object_manager.h"
@@ -37,6 +38,7 @@
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
 #include "screens/widgets/gui_button_drop_down.h"
+#include "screens/widgets/gui_compas.h"
 #include "screens/windows/gui_magic.h"
 #include "sound/location_sounds.h"
 #include "support/temp_folder.h"
@@ -406,8 +408,31 @@ SlideShowWindow* ShownSlideShow() {
     return nullptr;
 }
 
+// Whether the big message lines on the screen hold the text.
+bool BigTextShows(const std::string& text) {
+    auto* window = dynamic_cast<GUIBigText*>(guiManager.bigTextWindow);
+    if (!window || !window->bigText) return false;
+    std::string shown;
+    for (const MemoLine& line : window->bigText->lines) shown += line.text + " ";
+    return shown.find(text) != std::string::npos;
+}
+
+// Where the HUD's compass, drawn in the next frame, shows north, less the camera's turn: in degrees.
+float CompassNorth(DemoRun& run) {
+    auto* compass = dynamic_cast<GUICompas*>(DemoRun::VisibleWidget("main", "compass"));
+    if (!compass || !compass->imgOff) {
+        ADD_FAILURE() << "the HUD shows no compass";
+        return -1000.0f;
+    }
+    compass->imgOff->angle = -1000.0f;
+    run.Frame();
+    return compass->imgOff->angle + Here()->camera.yaw * 57.29578f;
+}
+
 // The hero walks to the portal by the entry and clicks it, as a player does: Esc cuts the ridge's
-// slide show short, and on the ridge snow falls, which the main script starts there; back in the valley through the HUD's portal button, it does not.
+// slide show short, and on the ridge snow falls, which the main script starts there, and the compass
+// shows the ridge's north; back in the valley through the HUD's portal button no snow falls, the
+// valley has a word about the ridge, and its compass shows the grid's north.
 TEST_F(DemoWorldTest, SnowFallsOnTheRidgeAndNotInTheValley) {
     demo_run::nullBackendMaker = [] { return std::unique_ptr<NullBackend>(std::make_unique<DrawRecordingBackend>()); };
     RunApart(home_.path / "run", [](DemoRun& run) {
@@ -437,12 +462,20 @@ TEST_F(DemoWorldTest, SnowFallsOnTheRidgeAndNotInTheValley) {
         int flakes = 0;
         run.FramesUntil([&] { return (flakes = FlakeDraws(run)) > 0; }, 300);
         EXPECT_EQ(flakes, 1) << "no snow falls on the ridge";
+        // The HUD's compass shows the ridge's north, 20 degrees round from the grid's, beyond what
+        // the camera's turn gives.
+        EXPECT_NEAR(CompassNorth(run), 20.0f, 0.5f) << "the compass does not show the ridge's north";
 
         run.Frames(60);  // the hero has faded in
         ASSERT_TRUE(run.ClickWidget("main", "portal")) << "the HUD shows no portal button";
         ASSERT_TRUE(run.FramesUntil([] { return !OnTheRidge(); }, 300)) << "the portal button led nowhere";
         run.Frames(30);
         EXPECT_EQ(FlakeDraws(run), 0) << "the ridge's snow falls in the valley";
+        // The valley, which knows the hero has been to the ridge, has a word for him, and its north
+        // is the grid's.
+        EXPECT_TRUE(run.FramesUntil([] { return BigTextShows("The wind from the ridge follows you down into the valley."); }, 150))
+            << "the valley said nothing of the ridge";
+        EXPECT_NEAR(CompassNorth(run), 0.0f, 0.5f) << "the valley's compass is turned";
     });
     demo_run::nullBackendMaker = nullptr;
 }
