@@ -218,8 +218,8 @@ DynamicObject* Place(Location& location, const char* path, float x, float z, std
     return object;
 }
 
-// The level objects the scene moves and sounds: the wind (silent until the scene), the tree and the
-// crate, and the shrine, an active box that does nothing until the scene wakes it.
+// The level objects the scene moves and sounds: the wind (silent until the scene), the far thunder,
+// the tree and the crate, and the shrine, an active box that does nothing until the scene wakes it.
 bool PlaceLevelObjects(Location& location, std::string& error) {
     auto at = [&](float x, float z, float lift = 0.0f) {
         char text[96];
@@ -231,6 +231,11 @@ bool PlaceLevelObjects(Location& location, std::string& error) {
     std::string list = "objects";
     list += " (obj DEV_SOUND " + at(0.0f, -40.0f, 30.0f) +
             " (name \"ridge_wind\") (sndFile \"data\\sounds\\hum_loop.wav\") (vol 0.8) (reach 600) (enabled 0))";
+    // Distant thunder over the pass now and then, whatever the scene does: one or two claps at a time,
+    // 4 to 9 seconds apart, ahead of other sounds when the channels run short.
+    list += " (obj DEV_SOUND " + at(0.0f, 120.0f, 80.0f) +
+            " (name \"ridge_far_thunder\") (sndFile \"data\\sounds\\enviro\\piorun_2.wav\") (vol 0.6) (reach 900)"
+            " (priority 1) (rand 1 2 4.0 9.0))";
     list += " (obj MODEL " + at(90.0f, -90.0f) + " (name \"ridge_tree\") (file \"data\\models\\demo\\tree.model\" 1))";
     list += " (obj MODEL " + at(-20.0f, 20.0f) + " (name \"ridge_crate\") (file \"data\\models\\demo\\crate.mdl\"))";
     list += " (obj DEV_POINT " + at(shrine.x + 40.0f, shrine.z) + " (name \"ridge_shrine_stand\"))";

@@ -1,10 +1,11 @@
 // The ridge's scene, played as a player meets it (the whole program headless, demo_run.h): clicks
 // take the hero through the portal to the ridge, where the ridge's own slide show greets him, and
-// walk him up the track to the pass, and the scene plays there. What a person sees and hears is checked on the way: the text, the chime
-// and the wind, the sliding crate, the sentry at its stone, the goblin gone and the archer fallen,
-// the info line, the woken shrine, and the storm's effects ended when the scene is over; in the
-// pictures drawn, the vapour rising from the vent by the arrival point, the storm's cloud bank and
-// the snow flurry while the scene plays, and the dusk it ends in.
+// walk him up the track to the pass, and the scene plays there. What a person sees and hears is
+// checked on the way: the text, the chime and the wind, the far thunder (its emitter's state: the
+// test's sound device plays no 3D source), the sliding crate, the sentry at its stone, the goblin
+// gone and the archer fallen, the info line, the woken shrine, and the storm's effects ended when
+// the scene is over; in the pictures drawn, the vapour rising from the vent by the arrival point,
+// the storm's cloud bank and the snow flurry while the scene plays, and the dusk it ends in.
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,11 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
         // The emitter's own state: the test's sound device plays no 3D source.
         const auto blows = [windSound] { return windSound->enabled && windSound->state == DevSound::kPlaying; };
         EXPECT_FALSE(blows()) << "the wind blows before the scene";
+        // Distant thunder rolls over the pass every few seconds, before any scene.
+        auto* farThunder = dynamic_cast<DevSound*>(Named("ridge_far_thunder"));
+        ASSERT_NE(farThunder, nullptr);
+        EXPECT_TRUE(run.FramesUntil([&] { return farThunder->state == DevSound::kRandomPlaying; }, 400))
+            << "no distant thunder over the pass";
         const Vec3 crateFrom = crate->position;
         Actor* sentry = ActorFrom("brawler.actor");
         Actor* archer = ActorFrom("archer.actor");
