@@ -282,6 +282,9 @@ bool SlideShowWindow::HandleInput(bool mouseAllowed, bool keyboardAllowed) {
     if (!consumed || current < 0 || current >= static_cast<int32_t>(slideList.size())) return consumed;
     guiManager.HideCursorImage(nullptr);
     const bool escape = keyboard.WasPressed(KeyEscape);
+    // The press that ends the show is spent on it, as on a window Esc closes: the game behind the
+    // show would otherwise open its menu with the same press.
+    if (escape && canBreak) keyboard.ReleaseKey(KeyEscape);
     const bool skip = keyboard.WasPressed(kKeySpace) || keyboard.WasPressed(KeyEnter) ||
                       mouse.WasPressed(MouseLeft | MouseRight);
     Advance(static_cast<float>(realFrameTime), escape, skip);

@@ -4,7 +4,7 @@
 // marks the shore as seen for the whole game, and starts the theme again. The lever's event closes
 // the road, burns and blasts, and turns the portal into a gateway. The smith mends a sword the hero
 // brings him after their talk, which finishes his quest. The ridge saves the game by itself when the
-// hero first arrives there.
+// hero first arrives there, and back from it the valley has a word for him.
 // Nothing happens without a hero there, so the location's other users see no difference.
 
 #include <cstring>
@@ -30,6 +30,7 @@ constexpr int kDemoGuardBehaviour = -3;  // below -2: a global behaviour of the 
 constexpr const char* kShoreFlight = "shore";
 // The point at the smith, and how near to it the hero must come with the sword.
 constexpr int kSmithPoint = 8, kSmithReach = 120;
+constexpr const char* kBackFromTheRidge = "The wind from the ridge follows you down into the valley.";
 
 // A number for the numeric types, a text for STRING, FLAG and FILENAME.
 struct DemoValue {
@@ -176,6 +177,14 @@ bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ,
         {"Seen", "SetGlobalFlag", {"demo.lakeSeen", 1}},
         {"Theme", "PlayMusic", {kDemoMusic}},
     }) && declared;
+    // Back from the ridge (its visit sets the flag), the valley has a word for the hero, once.
+    auto* back = new BehaviourEvent;
+    manager.events.push_back(back);
+    back->name = "Back from the ridge";
+    back->identifiers = &manager.identifiers;
+    declared = Declare(*back, actionRegistry.conditions, "WaitForGlobalFlag", {kRidgeVisitedFlag}) && declared;
+    declared = AddActions(*back, manager, {{"Word", "ShowText", {kBackFromTheRidge, 0}}}) && declared;
+    back->AfterLoad();
     // The lever's event, called when the hero uses the EVENT box "lever": the path-control box
     // closes the road, sparks burn on the road for a while, a blast west of the road shakes the
     // camera (harming only enemies), and the portal becomes a gateway that asks before it leads to

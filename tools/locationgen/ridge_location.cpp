@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "app/camera/camera.h"
@@ -10,6 +11,7 @@
 #include "foundation/formats/parcon.h"
 #include "level/level_object_manager.h"
 #include "world/location/location.h"
+#include "world/sky/sky_dome.h"
 #include "world/sky/time_environment.h"
 #include "world/sky/time_environment_table.h"
 #include "world/terrain/terrain_node.h"
@@ -22,6 +24,7 @@ constexpr float kRidgeHeight = 110.0f;     // the crest above the saddle's floor
 constexpr float kRidgeHalfWidth = 120.0f;  // from the crest down to the floor
 constexpr float kPassDepth = 70.0f;        // the low point the track crosses, at x = 0
 constexpr float kTrackHalfWidth = 60.0f;
+constexpr float kVentX = -90.0f, kVentZ = -230.0f;  // the vapour's vent, beside the arrival point
 
 float RidgeGroundHeight(float x, float z) {
     const float across = std::clamp(1.0f - std::fabs(z) / kRidgeHalfWidth, 0.0f, 1.0f);
@@ -61,10 +64,14 @@ bool ReadRidgeMarkers(Location& location, std::string& error) {
                   "objects (obj DEV_POINT (pos 0.0 %.1f -250.0 0) (name \"_paths\"))"
                   " (obj DEV_POINT (pos 0.0 %.1f -200.0 0) (name \"ridge_stand\"))"
                   " (obj DEV_ACTIVE_BOX (pos 0.0 %.1f -240.0 0) (name \"ridge_entry\") (startObj \"ridge_stand\")"
-                  " (abType GATEWAY) (parStr0 \"data\\levels\\demo\\demo.trn\") (scale 60 90 60))",
+                  " (abType GATEWAY) (parStr0 \"data\\levels\\demo\\demo.trn\") (scale 60 90 60))"
+                  // A warm vent west of the arrival point breathes vapour, an effect placed in the
+                  // location as a designer places one.
+                  " (obj DEV_FX (pos %.1f %.1f %.1f 0) (name \"ridge_vent\") (fxs (fx \"data\\fx\\demo\\vapour.rgen\")))",
                   static_cast<double>(location.TerrainHeightAt(0.0f, -250.0f)),
                   static_cast<double>(location.TerrainHeightAt(0.0f, -200.0f)),
-                  static_cast<double>(location.TerrainHeightAt(0.0f, -240.0f)));
+                  static_cast<double>(location.TerrainHeightAt(0.0f, -240.0f)), static_cast<double>(kVentX),
+                  static_cast<double>(location.TerrainHeightAt(kVentX, kVentZ)), static_cast<double>(kVentZ));
     size_t position = 0;
     std::string buffer;
     ParconList* list = ParconParseString(true, text, &position, buffer);
@@ -78,18 +85,67 @@ bool ReadRidgeMarkers(Location& location, std::string& error) {
     return true;
 }
 
-void AddRidgeDay(Location& location) {
-    location.SetDayTime(2);
-    location.SetSunAngle(40.0f);
-    location.SetLightColour(1.0f, 0.9f, 0.78f, 0.0f);
-    location.SetAmbientColour(0.48f, 0.5f, 0.6f);
-    location.SetBackgroundColour(0xFFA8C0D8u);
+SkyLayer* AddSkyLayer(SkyDome& dome, const char* texture, SkyLayer::Mapping mapping, float angMax, int rows,
+                      uint32_t tint) {
+    auto* layer = new SkyLayer(&dome);
+    layer->textureName = std::make_unique<char[]>(std::strlen(texture) + 1);
+    std::strcpy(layer->textureName.get(), texture);
+    layer->mapping = mapping;
+    layer->angMin = 0.0f;
+    layer->angMax = angMax;
+    layer->rows = rows;
+    layer->columns = 24;
+    layer->colour = tint;
+    dome.layers.Append(layer);
+    return layer;
+}
+
+// The ridge's sky: the valley's pictures, the sky thinning into the clear background near the zenith,
+// clouds drifting over it, and the storm's dark bank, which shows only while a cut scene plays (the
+// pass's scene brings the storm). The dome sits lower than the valley's, since the ridge stands high
+// and its horizon lies below the crest.
+void MakeRidgeSky(SkyDome& dome, uint32_t tint) {
+    dome.Clear();
+    dome.posY = -8.0f;
+    SkyLayer* sky = AddSkyLayer(dome, "data\\sky\\demo_sky", SkyLayer::kCylinder, 1.75f, 8, tint);
+    sky->topFadeRows = 2;
+    SkyLayer* clouds = AddSkyLayer(dome, "data\\sky\\demo_clouds", SkyLayer::kHemisphere, 1.45f, 6, tint);
+    clouds->uTile = 3.0f;
+    clouds->transparency = 255;
+    clouds->rotationSpeed = 0.01f;
+    SkyLayer* storm = AddSkyLayer(dome, "data\\sky\\demo_sky_plane_night", SkyLayer::kHemisphere, 1.3f, 6, 0xFF8088A0u);
+    storm->uTile = 2.0f;
+    storm->transparency = 160;
+    storm->rotationSpeed = 0.05f;
+    storm->cutSceneOnly = 1;
+}
+
+struct RidgeLight {
+    const char* name;
+    uint8_t dayTime;
+    float sunAngle;
+    float light[3], ambient[3];
+    uint32_t background, skyTint;
+};
+
+// The day the ridge is met in, and the dusk the pass's scene ends in.
+constexpr RidgeLight kRidgeDay = {"DAY", 2, 40.0f, {1.0f, 0.9f, 0.78f}, {0.48f, 0.5f, 0.6f}, 0xFFA8C0D8u, 0xFFFFFFFFu};
+constexpr RidgeLight kRidgeDusk = {"DUSK", 4, 12.0f, {1.0f, 0.62f, 0.4f}, {0.42f, 0.36f, 0.44f}, 0xFFC88A6Cu,
+                                   0xFFFFB890u};
+
+void AddRidgeTime(Location& location, const RidgeLight& time) {
+    location.SetDayTime(time.dayTime);
+    location.SetSunAngle(time.sunAngle);
+    location.SetLightColour(time.light[0], time.light[1], time.light[2], 0.0f);
+    location.SetAmbientColour(time.ambient[0], time.ambient[1], time.ambient[2]);
+    location.SetBackgroundColour(time.background);
     location.SetFogRange(700.0f, 2200.0f);
+    MakeRidgeSky(*location.skyDome, time.skyTint);
     location.UpdateSunLight();
     location.ComputeLighting(true);
     auto environment = std::make_unique<TimeEnvironment>();
     environment->CaptureFrom(location);
-    environment->name = "DAY";
+    environment->name = time.name;
     location.timeEnvironments->Add(std::move(environment));
 }
 
@@ -125,7 +181,15 @@ bool BuildRidgeLocation(Location& location, std::string& error) {
     location.dayTimes[1] = 45;
     location.dayTimes[2] = 10;
     location.dayTimes[3] = 35;
-    AddRidgeDay(location);
+    // The pass keeps its own time, which its scene turns to dusk, rather than the valley's clock.
+    location.updateDayTime = 0;
+    // The pass runs from south-south-west to north-north-east: the compass shows north a little to the
+    // right of the track.
+    location.northAngle = kRidgeNorth;
+    // A visit is remembered for the whole game: the valley has a word for the hero who comes back.
+    location.SetOnVisitFlag(kRidgeVisitedFlag);
+    AddRidgeTime(location, kRidgeDay);
+    AddRidgeTime(location, kRidgeDusk);
     location.timeEnvironments->SetCurrent(0, true, false, true);
     PlaceRidgeView(location);
     location.RebuildPaths();

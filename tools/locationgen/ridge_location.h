@@ -1,8 +1,8 @@
 #pragma once
 // The ridge (data/levels/demo/ridge.trn): the demo's second location, where portals and gateways
 // lead. A small square of 16 x 16 cells with a rocky ridge running east-west across a grassy saddle,
-// a sandy track crossing the ridge's low point, one DAY environment and the "_paths" marker from
-// which the navigation network is rebuilt.
+// a sandy track crossing the ridge's low point, a DAY and a DUSK environment under its own sky, a
+// vapour vent and the "_paths" marker from which the navigation network is rebuilt.
 
 #include <string>
 
@@ -10,6 +10,9 @@ class BehaviourManager;
 class Location;
 
 inline constexpr const char* kRidgeLocationPath = "data\\levels\\demo\\ridge.trn";
+// The global flag a visit to the ridge sets, and the ridge's north, in degrees from the grid's.
+inline constexpr const char* kRidgeVisitedFlag = "ridge_visited";
+inline constexpr float kRidgeNorth = 20.0f;
 
 // Fills a location whose tile libraries are set. False with a message when a library lacks a
 // ground type the ridge paints.

@@ -1,13 +1,14 @@
 // The ridge's showcase: a designer's working example of events and behaviour lists that a player
 // also meets. On the pass north of the arrival point stand a sentry, a goblin runner, an archer, a
 // barrel, a small tree, a crate, a wind sound and a shrine. When the hero walks up to the pass a cutscene
-// plays: the music stops, a chime and a line of text, the wind and embers start, the map of the pass
+// plays: the music stops, a chime and a line of text, the wind, embers and a snow flurry start, the map of the pass
 // is revealed, the tree sways in a gust and the crate slides, a healing spring, a field of sparks, a thunder
 // storm and a missile volley start, the camera flies over the pass while the sentry walks to a
 // stone, fights the air and the barrel, shows off and reports; the goblin runs to the shrine and is
-// gone, and the archer on the slope falls. When the sentry is done the storm ends, an info line
+// gone, and the archer on the slope falls. When the sentry is done the storm ends, dusk falls, an info line
 // tells of the shrine, and the shrine becomes an event box whose use turns it into a portal home.
-// Nothing stirs before the hero walks up the pass: the creatures stand with their minds off.
+// Nothing stirs before the hero walks up the pass: the creatures stand with their minds off. The
+// first arrival shows the ridge's own slide show.
 
 #include <bit>
 #include <cstdint>
@@ -217,8 +218,8 @@ DynamicObject* Place(Location& location, const char* path, float x, float z, std
     return object;
 }
 
-// The level objects the scene moves and sounds: the wind (silent until the scene), the tree and the
-// crate, and the shrine, an active box that does nothing until the scene wakes it.
+// The level objects the scene moves and sounds: the wind (silent until the scene), the far thunder,
+// the tree and the crate, and the shrine, an active box that does nothing until the scene wakes it.
 bool PlaceLevelObjects(Location& location, std::string& error) {
     auto at = [&](float x, float z, float lift = 0.0f) {
         char text[96];
@@ -230,6 +231,11 @@ bool PlaceLevelObjects(Location& location, std::string& error) {
     std::string list = "objects";
     list += " (obj DEV_SOUND " + at(0.0f, -40.0f, 30.0f) +
             " (name \"ridge_wind\") (sndFile \"data\\sounds\\hum_loop.wav\") (vol 0.8) (reach 600) (enabled 0))";
+    // Distant thunder over the pass now and then, whatever the scene does: one or two claps at a time,
+    // 4 to 9 seconds apart, ahead of other sounds when the channels run short.
+    list += " (obj DEV_SOUND " + at(0.0f, 120.0f, 80.0f) +
+            " (name \"ridge_far_thunder\") (sndFile \"data\\sounds\\enviro\\piorun_2.wav\") (vol 0.6) (reach 900)"
+            " (priority 1) (rand 1 2 4.0 9.0))";
     list += " (obj MODEL " + at(90.0f, -90.0f) + " (name \"ridge_tree\") (file \"data\\models\\demo\\tree.model\" 1))";
     list += " (obj MODEL " + at(-20.0f, 20.0f) + " (name \"ridge_crate\") (file \"data\\models\\demo\\crate.mdl\"))";
     list += " (obj DEV_POINT " + at(shrine.x + 40.0f, shrine.z) + " (name \"ridge_shrine_stand\"))";
@@ -288,6 +294,11 @@ bool AddRidgeShowcase(Location& location, BehaviourManager& manager, std::string
         {"Runner waits", "SetBehaviour", {runnerId, Behaviour({{"AI_ON", {0, 0}}, {"IDLE", {}}})}},
         {"Archer waits", "SetBehaviour", {archerId, Behaviour({{"AI_ON", {0, 0}}, {"IDLE", {}}})}},
     });
+
+    // The first arrival shows the ridge's own slide show: its picture, its name and a word about it.
+    // The location's events start on its first visit only, so a later arrival shows nothing.
+    BehaviourEvent* welcome = build.Event(nullptr, "Welcome", 0, "OnLoad", {});
+    build.Actions(welcome, {{"The ridge's slides", "SlideShow", {"data\\gui\\slides\\ridge.img"}}});
 
     // The scene, when the hero walks up the track to the pass.
     BehaviourEvent* scene = build.Event(nullptr, "Pass showcase", 0, "HeroNearPoint", {1, 60, "", 0, 0, 0, 400}, {1});
@@ -385,6 +396,7 @@ bool AddRidgeShowcase(Location& location, BehaviourManager& manager, std::string
         {"Read", "WaitForText", {"ridge.showcase"}},
         {"Wind", "PlayStaticSound", {"ridge_wind"}},
         {"Embers", "RunFx", {kParentPoint + 3, -1.0, "data\\fx\\demo\\embers.gen", "ridge_embers", 1.0}},
+        {"Flurry", "RunFx", {kParentPoint + 1, 0.0, "data\\fx\\demo\\flurry.rgen", "ridge_flurry", 1.0}},
         {"Noon", "SetDayTime", {"DAY", 1.0}},
         {"Map", "ShowMap", {"ridge_stand", 500.0}},
         {"Gust", "PlayModelAnim", {"ridge_tree", "idle", 1.0, 3.0, 0, 0}},
@@ -414,6 +426,7 @@ bool AddRidgeShowcase(Location& location, BehaviourManager& manager, std::string
     BehaviourEvent* calm = build.Event(scene, "Calm", 0, "WaitForParentFlag", {"scene_over"});
     build.Actions(calm, {
         {"Storm ends", "StopThunderGenerator", {"ridge_thunder"}},
+        {"Dusk", "SetDayTime", {"DUSK", 3.0}},
         {"Volley ends", "StopMissileGenerator", {"ridge_volley"}},
         {"Sparks end", "StopDamageField", {"ridge_sparks"}},
         {"Embers end", "StopFx", {"ridge_embers"}},

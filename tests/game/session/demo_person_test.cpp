@@ -620,6 +620,16 @@ TEST_F(DemoPersonTest, TheHudsPortalButtonBringsTheHeroFromTheRidgeToTheBasesEnt
                     break;
                 }
         EXPECT_GT(beamFrames, 0) << "no beam of light stood where the hero came through the portal";
+        // The ridge's own slide show greets the first arrival; Esc cuts it short, as a player does.
+        const auto slidesShown = [] {
+            for (GUIWindow* window : guiManager.visibleStack)
+                if (window->kindBits & kSlideShowWindowKind) return true;
+            return false;
+        };
+        ASSERT_TRUE(slidesShown()) << "the ridge's slide show did not greet the first arrival";
+        run.Strike("esc");
+        ASSERT_TRUE(run.FramesUntil([&] { return !slidesShown(); }, 60)) << "Esc did not end the ridge's slide show";
+        run.Frames(60);  // the hero fades in
         ASSERT_NE(Hero(), nullptr);
         EXPECT_FALSE(gameSession.IsAtBase());
         const Vec3 pressedAt = Hero()->position;
@@ -646,6 +656,7 @@ TEST_F(DemoPersonTest, TheHudsPortalButtonBringsTheHeroFromTheRidgeToTheBasesEnt
         ASSERT_TRUE(run.ClickWidget("main", "portal"));
         ASSERT_TRUE(run.FramesUntil([] { return InLocation("ridge"); }, 900)) << "the way back led nowhere";
         run.Frames(60);
+        EXPECT_FALSE(slidesShown()) << "the ridge's slide show greeted the hero a second time";
         ASSERT_NE(Hero(), nullptr);
         EXPECT_LT(std::hypot(Hero()->position.x - pressedAt.x, Hero()->position.z - pressedAt.z), 50.0f);
     });

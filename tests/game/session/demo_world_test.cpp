@@ -19,6 +19,7 @@
 #include "characters/objects/object_side.h"
 #include "events/active_box.h"
 #include "events/slide_show.h"
+#include "gui/widgets/gui_big_text.h"
 #include "gui/widgets/gui_image.h"
 #include "gui/widgets/gui_memo.h"
 #include "level/dynamic_object_manager.h"
@@ -37,6 +38,7 @@
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
 #include "screens/widgets/gui_button_drop_down.h"
+#include "screens/widgets/gui_compas.h"
 #include "screens/windows/gui_magic.h"
 #include "sound/location_sounds.h"
 #include "support/temp_folder.h"
@@ -399,8 +401,38 @@ int FlakeDraws(DemoRun& run) {
 
 bool OnTheRidge() { return Here() && Here()->baseName && std::string(Here()->baseName) == "ridge"; }
 
-// The hero walks to the portal by the entry and clicks it, as a player does: on the ridge snow falls,
-// which the main script starts there; back in the valley through the HUD's portal button, it does not.
+// The slide show on the screen (its window takes the name of its picture's text window), or null.
+SlideShowWindow* ShownSlideShow() {
+    for (GUIWindow* window : guiManager.visibleStack)
+        if (auto* show = dynamic_cast<SlideShowWindow*>(window)) return show;
+    return nullptr;
+}
+
+// Whether the big message lines on the screen hold the text.
+bool BigTextShows(const std::string& text) {
+    auto* window = dynamic_cast<GUIBigText*>(guiManager.bigTextWindow);
+    if (!window || !window->bigText) return false;
+    std::string shown;
+    for (const MemoLine& line : window->bigText->lines) shown += line.text + " ";
+    return shown.find(text) != std::string::npos;
+}
+
+// Where the HUD's compass, drawn in the next frame, shows north, less the camera's turn: in degrees.
+float CompassNorth(DemoRun& run) {
+    auto* compass = dynamic_cast<GUICompas*>(DemoRun::VisibleWidget("main", "compass"));
+    if (!compass || !compass->imgOff) {
+        ADD_FAILURE() << "the HUD shows no compass";
+        return -1000.0f;
+    }
+    compass->imgOff->angle = -1000.0f;
+    run.Frame();
+    return compass->imgOff->angle + Here()->camera.yaw * 57.29578f;
+}
+
+// The hero walks to the portal by the entry and clicks it, as a player does: Esc cuts the ridge's
+// slide show short, and on the ridge snow falls, which the main script starts there, and the compass
+// shows the ridge's north; back in the valley through the HUD's portal button no snow falls, the
+// valley has a word about the ridge, and its compass shows the grid's north.
 TEST_F(DemoWorldTest, SnowFallsOnTheRidgeAndNotInTheValley) {
     demo_run::nullBackendMaker = [] { return std::unique_ptr<NullBackend>(std::make_unique<DrawRecordingBackend>()); };
     RunApart(home_.path / "run", [](DemoRun& run) {
@@ -421,28 +453,36 @@ TEST_F(DemoWorldTest, SnowFallsOnTheRidgeAndNotInTheValley) {
             },
             600))
             << "a click on the portal did not lead to the ridge";
+        // The ridge's own slide show greets the first arrival; Esc cuts it short, as a player does.
+        ASSERT_TRUE(run.FramesUntil([] { return ShownSlideShow() != nullptr; }, 30)) << "the ridge showed no slide show";
+        run.Strike("esc");
+        ASSERT_TRUE(run.FramesUntil([] { return ShownSlideShow() == nullptr; }, 60)) << "Esc did not end the ridge's slide show";
+        run.Frames(5);
+        EXPECT_EQ(guiManager.FindVisibleWindow("menu"), nullptr) << "the Esc that ended the slide show opened the menu too";
         int flakes = 0;
         run.FramesUntil([&] { return (flakes = FlakeDraws(run)) > 0; }, 300);
         EXPECT_EQ(flakes, 1) << "no snow falls on the ridge";
+        // The HUD's compass shows the ridge's north, 20 degrees round from the grid's, beyond what
+        // the camera's turn gives.
+        EXPECT_NEAR(CompassNorth(run), 20.0f, 0.5f) << "the compass does not show the ridge's north";
 
         run.Frames(60);  // the hero has faded in
         ASSERT_TRUE(run.ClickWidget("main", "portal")) << "the HUD shows no portal button";
         ASSERT_TRUE(run.FramesUntil([] { return !OnTheRidge(); }, 300)) << "the portal button led nowhere";
         run.Frames(30);
         EXPECT_EQ(FlakeDraws(run), 0) << "the ridge's snow falls in the valley";
+        // The valley, which knows the hero has been to the ridge, has a word for him, and its north
+        // is the grid's.
+        EXPECT_TRUE(run.FramesUntil([] { return BigTextShows("The wind from the ridge follows you down into the valley."); }, 150))
+            << "the valley said nothing of the ridge";
+        EXPECT_NEAR(CompassNorth(run), 0.0f, 0.5f) << "the valley's compass is turned";
     });
     demo_run::nullBackendMaker = nullptr;
 }
 
-// The slide show on the screen (its window takes the name of its picture's text window), or null.
-SlideShowWindow* ShownSlideShow() {
-    for (GUIWindow* window : guiManager.visibleStack)
-        if (auto* show = dynamic_cast<SlideShowWindow*>(window)) return show;
-    return nullptr;
-}
-
 // The menu's Credits show their night slide with a text table over it: two cells side by side, each
-// a memo of its lines, the heading in the table's larger style.
+// a memo of its lines, the heading in the table's larger style; then the dawn slide, its thanks set
+// flush right in the lower right corner.
 TEST_F(DemoWorldTest, TheCreditsShowTheirTextTableOverTheSlide) {
     RunApart(home_.path / "run", [](DemoRun& run) {
         run.Frames(5);
@@ -465,6 +505,24 @@ TEST_F(DemoWorldTest, TheCreditsShowTheirTextTableOverTheSlide) {
         ASSERT_FALSE(left->lines.empty() || left->lines.size() < 2);
         EXPECT_GT(left->lines[0].size, left->lines[1].size) << "the heading is not in the larger style";
         EXPECT_EQ(left->lines[0].colour, 0xFFFFD890u) << "the heading is not gold";
+
+        // Space moves on to the dawn slide, whose thanks stand in the lower right corner, each line
+        // flush with the cell's right edge: the longer a line, the further left it starts.
+        run.Strike("space");
+        ASSERT_TRUE(run.FramesUntil([&] { return show->current == 1; }, 300)) << "Space did not move on to the next slide";
+        run.Frames(40);  // faded in
+        ASSERT_EQ(show->textMemos.size(), 1u) << "the dawn slide shows no thanks";
+        const GUIMemo* thanks = show->textMemos[0];
+        ASSERT_EQ(thanks->lines.size(), 3u) << shown(thanks);
+        EXPECT_EQ(shown(thanks), "Thank you|for walking the valley|and climbing to the ridge.|");
+        const float screenW = static_cast<float>(renderDevice->width), screenH = static_cast<float>(renderDevice->height);
+        for (const MemoLine& line : thanks->lines) {
+            EXPECT_GT(line.x, screenW / 2) << line.text << " does not stand on the right";
+            EXPECT_LT(line.y, screenH / 2) << line.text << " does not stand in the lower half";  // y counts up
+        }
+        EXPECT_GT(thanks->lines[0].x, thanks->lines[1].x) << "the short heading does not end where the lines end";
+        EXPECT_GT(thanks->lines[1].x, thanks->lines[2].x) << "the lines are not flush right";
+        EXPECT_GT(thanks->lines[0].x - thanks->lines[2].x, 40.0f) << "the lines start together, as if flush left";
         run.Strike("esc");
         EXPECT_TRUE(run.FramesUntil([] { return ShownSlideShow() == nullptr; }, 120))
             << "Esc did not end the credits";

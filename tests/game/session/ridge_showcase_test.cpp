@@ -1,11 +1,15 @@
 // The ridge's scene, played as a player meets it (the whole program headless, demo_run.h): clicks
-// take the hero through the portal to the ridge and walk him up the track to the pass, and the
-// scene plays there. What a person sees and hears is checked on the way: the text, the chime
-// and the wind, the sliding crate, the sentry at its stone, the goblin gone and the archer fallen,
-// the info line, the woken shrine, and the storm's effects ended when the scene is over.
+// take the hero through the portal to the ridge, where the ridge's own slide show greets him, and
+// walk him up the track to the pass, and the scene plays there. What a person sees and hears is
+// checked on the way: the text, the chime and the wind, the far thunder (its emitter's state: the
+// test's sound device plays no 3D source), the sliding crate, the sentry at its stone, the goblin
+// gone and the archer fallen, the info line, the woken shrine, and the storm's effects ended when
+// the scene is over; in the pictures drawn, the vapour rising from the vent by the arrival point,
+// the storm's cloud bank and the snow flurry while the scene plays, and the dusk it ends in.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -14,18 +18,27 @@
 #include "characters/ai/ai_controller.h"
 #include "characters/ai/behaviour_command.h"
 #include "events/active_box.h"
+#include "events/slide_show.h"
+#include "gui/widgets/gui_memo.h"
 #include "events/behaviour/behaviour_element.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "app/shell/frame_loop.h"
+#include "app/textures/load_pending_textures.h"
+#include "app/textures/texture_manager.h"
 #include "game/demo_run.h"
 #include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
+#include "fx/core/effect_instance.h"
+#include "fx/kinds/random_generator_effect.h"
+#include "models/objects/dev_fx.h"
 #include "models/objects/dev_sound.h"
+#include "platform/render/render_device.h"
 #include "screens/windows/gui_info.h"
 #include "sound/sound_channel.h"
 #include "sound/sound_manager.h"
+#include "support/draw_recorder.h"
 #include "support/temp_folder.h"
 #include "world/location/location.h"
 
@@ -117,6 +130,31 @@ void TakeThePortal(DemoRun& run) {
         << "a click on the portal did not lead to the ridge";
 }
 
+// The backend's texture of a picture of data/, as a frame's draws bind it; 0 when it does not load.
+uint32_t DrawnAs(const char* name) {
+    Texture* texture = textureManager.GetTexture(0, name);
+    if (!texture) return 0;
+    LoadPendingTextures();
+    const uint32_t drawnAs = texture->handle != 0 ? renderDevice->BackendTexture(texture->handle) : 0;
+    textureManager.ReleaseTexture(texture);
+    return drawnAs;
+}
+
+// The draws of the picture in the next frame.
+int NextFrameDrawsOf(DemoRun& run, uint32_t picture) {
+    draw_recording::recorder->draws.clear();
+    run.Frame();
+    int count = 0;
+    for (const draw_recording::Drawn& draw : draw_recording::recorder->draws) count += picture != 0 && draw.texture == picture;
+    return count;
+}
+
+SlideShowWindow* ShownSlideShow() {
+    for (GUIWindow* window : guiManager.visibleStack)
+        if (auto* show = dynamic_cast<SlideShowWindow*>(window)) return show;
+    return nullptr;
+}
+
 class RidgeShowcaseTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -127,6 +165,7 @@ protected:
 };
 
 TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
+    demo_run::nullBackendMaker = draw_recording::MakeRecorder;
     RunApart(home_.path / "run", [](DemoRun& run) {
         BeginAGamePastTheIntro(run);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
@@ -134,6 +173,23 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
         ASSERT_FALSE(testing::Test::HasFatalFailure());
         ASSERT_TRUE(run.FramesUntil([] { return OnTheRidge() && Hero() && Here()->viewActive; }, 600))
             << "no hero on the ridge";
+        // The first arrival shows the ridge's own slide show: its picture, with its name over it. A
+        // click moves past the picture, and the show closes.
+        SlideShowWindow* show = ShownSlideShow();
+        ASSERT_NE(show, nullptr) << "the ridge's slide show did not greet the first arrival";
+        ASSERT_TRUE(run.FramesUntil([&] { return show->current == 0 && !show->textMemos.empty(); }, 60));
+        run.Frames(30);  // faded in
+        ASSERT_EQ(show->textMemos.size(), 1u);
+        const GUIMemo* words = show->textMemos[0];
+        ASSERT_FALSE(words->lines.empty());
+        EXPECT_EQ(words->lines[0].text, "The Ridge") << "the slide does not name the ridge";
+        EXPECT_EQ(words->lines[0].colour, 0xFFFFD890u) << "the ridge's name is not in the heading's gold";
+        const uint32_t picture = DrawnAs("data\\levels\\demo\\ridge");
+        ASSERT_NE(picture, 0u);
+        EXPECT_GT(NextFrameDrawsOf(run, picture), 0) << "the slide does not show the ridge's picture";
+        const int screenW = renderDevice->width, screenH = renderDevice->height;
+        run.Click(screenW / 2, screenH / 2);
+        ASSERT_TRUE(run.FramesUntil([] { return ShownSlideShow() == nullptr; }, 150)) << "a click did not end the ridge's slide show";
         run.Frames(30);
         LevelObject* wind = Named("ridge_wind");
         LevelObject* crate = Named("ridge_crate");
@@ -144,6 +200,11 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
         // The emitter's own state: the test's sound device plays no 3D source.
         const auto blows = [windSound] { return windSound->enabled && windSound->state == DevSound::kPlaying; };
         EXPECT_FALSE(blows()) << "the wind blows before the scene";
+        // Distant thunder rolls over the pass every few seconds, before any scene.
+        auto* farThunder = dynamic_cast<DevSound*>(Named("ridge_far_thunder"));
+        ASSERT_NE(farThunder, nullptr);
+        EXPECT_TRUE(run.FramesUntil([&] { return farThunder->state == DevSound::kRandomPlaying; }, 400))
+            << "no distant thunder over the pass";
         const Vec3 crateFrom = crate->position;
         Actor* sentry = ActorFrom("brawler.actor");
         Actor* archer = ActorFrom("archer.actor");
@@ -153,6 +214,33 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
         const Vec3 sentryFrom = sentry->position;
         run.Frames(60);
         EXPECT_LT(Across(sentry->position, sentryFrom), 5.0f) << "the sentry moved before the scene";
+
+        // Vapour rises from the vent beside the arrival point, drawn as its grey wisps; the storm's
+        // cloud bank is not in the sky before the scene.
+        const uint32_t wisp = DrawnAs("data\\fx\\demo\\smoke0");
+        const uint32_t stormClouds = DrawnAs("data\\sky\\demo_sky_plane_night");
+        const uint32_t flake = DrawnAs("data\\bitmap\\fx\\particle");
+        ASSERT_NE(wisp, 0u);
+        ASSERT_NE(stormClouds, 0u);
+        ASSERT_NE(flake, 0u);
+        EXPECT_GT(NextFrameDrawsOf(run, wisp), 3) << "no vapour rises by the arrival point";
+        EXPECT_EQ(NextFrameDrawsOf(run, stormClouds), 0) << "the storm's clouds show before the scene";
+        auto* vent = dynamic_cast<DevFx*>(Named("ridge_vent"));
+        ASSERT_NE(vent, nullptr);
+        ASSERT_EQ(vent->effects.size(), 1u);
+        auto* vapour = dynamic_cast<RandomGeneratorEffect*>(vent->effects[0].get());
+        ASSERT_NE(vapour, nullptr);
+        // The newest wisp leaves the ground at the vent and climbs.
+        ASSERT_FALSE(vapour->flying.empty());
+        const EffectInstance* newest = vapour->flying.back().get();
+        ASSERT_NE(newest->effect, nullptr);
+        const float leftAt = newest->effect->position.y;
+        EXPECT_LT(leftAt, vent->position.y + 30.0f) << "the vapour starts high above its vent";
+        run.Frames(15);
+        bool climbed = false;
+        for (const auto& puff : vapour->flying)
+            climbed = climbed || (puff.get() == newest && puff->effect && puff->effect->position.y > leftAt + 5.0f);
+        EXPECT_TRUE(climbed) << "the vapour does not rise from its vent";
 
         // Clicks on the ground walk the hero up the track to the pass.
         bool said = false, chimed = false, blew = false;
@@ -174,16 +262,29 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
             << "the scene did not start on the pass; the hero stands at " << Hero()->position.x << " "
             << Hero()->position.z;
         EXPECT_TRUE(chimed) << "no chime as the scene began";
-        // The scene plays to its end: the sentry reports, the info line tells of the shrine.
+        // The scene plays to its end: the sentry reports, the info line tells of the shrine. On the
+        // way the storm's clouds gather in the sky and a flurry of flakes falls, far more than the
+        // ridge's light snow, which is drawn at once.
         const std::string info = "The shrine on the pass has woken: touch it to go home.";
+        int mostClouds = 0, mostFlakes = 0;
         ASSERT_TRUE(run.FramesUntil(
             [&] {
                 blew = blew || blows();
+                int clouds = 0, flakes = 0;  // in the frame just drawn
+                for (const draw_recording::Drawn& draw : draw_recording::recorder->draws) {
+                    clouds += draw.texture == stormClouds;
+                    flakes += draw.texture == flake;
+                }
+                mostClouds = std::max(mostClouds, clouds);
+                mostFlakes = std::max(mostFlakes, flakes);
+                draw_recording::recorder->draws.clear();
                 return InfoShows(info);
             },
             3000))
             << "the scene never ended with the info line" << Stuck(sentry);
         EXPECT_TRUE(blew) << "the wind never blew during the scene";
+        EXPECT_GT(mostClouds, 0) << "the storm's clouds never showed in the sky during the scene";
+        EXPECT_GT(mostFlakes, 20) << "no flurry fell during the scene";
         run.Frames(30);
         EXPECT_FALSE(blows()) << "the wind still blows after the scene";
         EXPECT_GT(Across(crate->position, crateFrom), 20.0f) << "the crate did not slide";
@@ -198,7 +299,13 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
         EXPECT_EQ(shrine->parInt0, 4);
         EXPECT_DOUBLE_EQ(gameSpeed, 1.0) << "the game runs at another speed after the scene";
         EXPECT_EQ(guiManager.cutSceneBars, 0.0f) << "the scene's bars stay";
+
+        // Dusk has fallen over the pass, and with the scene over the storm's clouds are gone.
+        run.Frames(120);
+        EXPECT_EQ(Here()->backgroundColour.packed, 0xFFC88A6Cu) << "no dusk fell after the scene";
+        EXPECT_EQ(NextFrameDrawsOf(run, stormClouds), 0) << "the storm's clouds stay after the scene";
     });
+    demo_run::nullBackendMaker = nullptr;
 }
 
 }  // namespace ridge_showcase
