@@ -16,7 +16,6 @@
 #include "characters/objects/dynamic_object.h"
 #include "characters/objects/object_side.h"
 #include "demo_location.h"
-#include "demo_people_events.h"
 #include "ridge_location.h"
 #include "events/behaviour/action_registry.h"
 #include "events/behaviour/behaviour_element.h"
@@ -264,7 +263,6 @@ bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ,
         serve->AfterLoad();
     }
     declared = AddSmithEvent(location, manager) && declared;
-    declared = AddSmithHail(location, manager) && declared;
     if (!declared) {
         error = "an event function of the demo is not registered";
         return false;
