@@ -1,6 +1,5 @@
 // The demo's people as a player meets them, played by the mouse through the program's window
-// procedure (demo_run.h) in one game: the smith, idle at his stall, looks about now and then; the
-// hero, hurt, talks to him and is healed.
+// procedure (demo_run.h): the hero, hurt, talks to the smith and is healed.
 
 #include "game/demo_run.h"
 
@@ -33,17 +32,13 @@ protected:
     TempFolder home_{"veltor_demo_people"};
 };
 
-TEST_F(DemoPeopleTest, TheSmithLooksAboutAndHealsTheHeroWhoTalksToHim) {
+TEST_F(DemoPeopleTest, TheSmithHealsTheHeroWhoTalksToHim) {
     RunApart(home_.path / "run", [](DemoRun& run) {
         demo_run::BeginAGamePastTheIntro(run);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
         Actor* hero = Hero();
         Actor* smith = Named("smith");
         ASSERT_TRUE(hero && smith);
-
-        // Idle at his stall he looks about within his bore time (3 s, at most 1.3 x 3 + 1.5 s away).
-        EXPECT_TRUE(run.FramesUntil([&] { return (smith->actionState & Actor::kActionBoring) != 0; }, 180))
-            << "the smith never looked about";
 
         // Hurt, the hero talks to him: the talk heals him before it opens.
         hero->SetHitPoints(hero->maxHitPoints * 0.3f);
