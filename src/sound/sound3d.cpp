@@ -203,8 +203,15 @@ void Sound3D::Update() {
     // sources are found again by id rather than trusted by pointer.
     for (int32_t i = 0; i < list->sources.count;) {
         Sound3DSource* source = list->sources.data[i];
-        const int32_t state = !source->hasBuffer ? AL_STOPPED : !source->hasSource ? AL_INITIAL : source->GetState();
-        if (state != AL_STOPPED) {
+        // A one-shot ends by the frames' clock (its length played), not OpenAL's, which runs on the
+        // wall clock: a slower or faster machine must not end a voice at another frame.
+        bool ended;
+        if (!source->hasBuffer) ended = true;
+        else if (!source->hasSource) ended = false;
+        else if (!source->loop) ended = source->HasEnded();
+        else ended = source->GetState() == AL_STOPPED;
+        if (!ended) {
+            source->AdvanceClock(step);
             ScoreSource(source);
             ++i;
             continue;

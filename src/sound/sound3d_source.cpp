@@ -21,6 +21,20 @@ bool MakeOnce(void (*generator)(ALsizei, ALuint*), uint8_t& made, uint32_t& name
     return true;
 }
 
+// The playing time of a decoded WAV: its bytes over the bytes a second of its format takes.
+float SecondsOf(const WaveCacheEntry& entry) {
+    int32_t frameBytes = 0;
+    switch (entry.format) {
+        case AL_FORMAT_MONO8: frameBytes = 1; break;
+        case AL_FORMAT_MONO16:
+        case AL_FORMAT_STEREO8: frameBytes = 2; break;
+        case AL_FORMAT_STEREO16: frameBytes = 4; break;
+        default: return 0.0f;
+    }
+    if (entry.frequency <= 0) return 0.0f;
+    return static_cast<float>(static_cast<double>(entry.data.size()) / frameBytes / entry.frequency);
+}
+
 }  // namespace
 
 Sound3DSource::~Sound3DSource() { Release(); }
@@ -63,6 +77,7 @@ bool Sound3DSource::LoadFromCache(const WaveCacheEntry* entry, bool withSource) 
     alBufferData(buffer, entry->format, entry->data.data(), static_cast<ALsizei>(entry->data.size()), entry->frequency);
     if (!AlOk()) return false;
     name = entry->name;
+    length = SecondsOf(*entry);
     return withSource ? SendParameters() : true;
 }
 
@@ -103,6 +118,8 @@ bool Sound3DSource::Play(bool looped) {
     if (!AlOk()) return false;
     alSourcePlay(source);
     if (!AlOk()) return false;
+    played = 0.0f;
+    stopped = 0;
     if (owner) owner->OnPlay();
     return true;
 }
@@ -110,7 +127,12 @@ bool Sound3DSource::Play(bool looped) {
 bool Sound3DSource::IsPlaying() {
     if (!hasBuffer || name.empty()) return false;
     if (!hasSource) return true;
+    if (!loop) return !HasEnded();
     return GetState() == AL_PLAYING;
+}
+
+void Sound3DSource::AdvanceClock(float seconds) {
+    if (hasSource && !loop && !stopped && seconds > 0.0f) played += seconds;
 }
 
 int32_t Sound3DSource::GetState() {
@@ -124,6 +146,7 @@ bool Sound3DSource::Stop() {
     if (!hasBuffer || !hasSource || name.empty()) return false;
     alSourceStop(source);
     if (!AlOk()) return false;
+    stopped = 1;
     if (owner) owner->OnStop();
     return true;
 }

@@ -58,8 +58,14 @@ public:
     virtual bool ApplyParameters();
     // Stores loop; starts the voiced sound and tells the owner.
     virtual bool Play(bool loop);
-    // A loaded sound waiting for a voice counts as playing.
+    // A loaded sound waiting for a voice counts as playing. A voiced one-shot plays until the game's
+    // frames have moved its length on (AdvanceClock), whatever OpenAL's own clock says, so its end
+    // falls on the same frame in every run; a looped one while OpenAL plays it.
     virtual bool IsPlaying();
+    // The frame step: a voiced one-shot has played seconds more of its length.
+    void AdvanceClock(float seconds);
+    // A voiced one-shot whose length the frames have passed, or that was stopped.
+    bool HasEnded() const { return hasSource && !loop && (stopped || played >= length); }
     // AL_SOURCE_STATE of a voiced, loaded sound; 0 otherwise or after an OpenAL error.
     virtual int32_t GetState();
     // Stops the voiced sound and tells the owner.
@@ -87,6 +93,9 @@ public:
     Vec3 direction = {0, 0, 0};
     int32_t priority = 0;
     int32_t score = 0;  // audibility of the last frame step
+    float length = 0.0f;  // seconds of the loaded sound
+    float played = 0.0f;  // game seconds since Play started the voice
+    uint8_t stopped = 0;  // Stop silenced the voice
     SoundOwner* owner = nullptr;  // not owned
 
 private:

@@ -228,10 +228,9 @@ TEST_F(Sound3DTest, OneShotSoundsOutOfReachWaitAndEndedOnesAreRemoved) {
     sound3D.Update();
     ASSERT_TRUE(sound.Source(id)->hasSource);
     EXPECT_EQ(owner.events, "play ");
-    // 20 ms of sound on the null device, which plays in real time.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (sound3D.IsPlaying(id) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // 20 ms of sound: the frames' clock passes it in one 30 ms step.
+    realFrameTime = 0.03;
+    sound3D.Update();
     EXPECT_FALSE(sound3D.IsPlaying(id));
     EXPECT_TRUE(sound3D.SetSourcePosition(id, Vec3{0, 0, 0})) << "still listed until the next step";
     sound3D.Update();
@@ -252,6 +251,47 @@ TEST_F(Sound3DTest, OneShotSoundsOutOfReachWaitAndEndedOnesAreRemoved) {
     sound3D.Update();
     EXPECT_EQ(sound.Source(shot), nullptr);
     EXPECT_NE(sound.Source(hum), nullptr);
+}
+
+// OpenAL's null device plays on the wall clock; a one-shot's end follows the frames instead, so a
+// line that waits for its voice ends on the same frame on a slow machine (or under a sanitizer) and
+// on a fast one.
+TEST_F(Sound3DTest, AVoicedOneShotEndsWhenTheFramesHavePlayedItsLength) {
+    data.Write("data\\sounds\\short.wav", PositionalSound::Wav(0.1));
+    const Vec3 near{100, 0, 0};
+    const int32_t shortId = sound3D.Play("data\\sounds\\short.wav", false, &near, 500, 1, true, 0, nullptr);
+    const int32_t longId = PlayAt(100, false);  // hum.wav, one second
+    sound3D.Update();
+    ASSERT_TRUE(sound.Source(shortId)->hasSource && sound.Source(longId)->hasSource);
+
+    // Wall-clock time past the short sound's end, no frame: both still play.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(sound3D.IsPlaying(shortId)) << "ended by OpenAL's clock, not the frames'";
+    EXPECT_EQ(State(sound.Source(shortId)), AL_STOPPED) << "the null device plays on the wall clock";
+    sound3D.Update();
+    EXPECT_NE(sound.Source(shortId), nullptr);
+
+    // Frames of 40 ms (the steps above took none): the 0.1 s sound is heard through three of them
+    // and removed at the step after.
+    realFrameTime = 0.04;
+    sound3D.Update();
+    sound3D.Update();
+    EXPECT_TRUE(sound3D.IsPlaying(shortId));
+    sound3D.Update();
+    EXPECT_FALSE(sound3D.IsPlaying(shortId));
+    EXPECT_NE(sound.Source(shortId), nullptr);
+    sound3D.Update();
+    EXPECT_EQ(sound.Source(shortId), nullptr);
+
+    // Frames that pass the long one's second end it though OpenAL has played it for less.
+    EXPECT_TRUE(sound3D.IsPlaying(longId));
+    realFrameTime = 0.5;
+    sound3D.Update();
+    EXPECT_TRUE(sound3D.IsPlaying(longId));
+    sound3D.Update();
+    EXPECT_FALSE(sound3D.IsPlaying(longId));
+    sound3D.Update();
+    EXPECT_EQ(sound.Source(longId), nullptr);
 }
 
 TEST_F(Sound3DTest, DetachingSilencesAndAttachingRevoicesLoopedSounds) {

@@ -16,6 +16,7 @@
 #include "game/session/game_config.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/text/screen_text.h"
+#include "platform/render/render_device.h"
 #include "items/item.h"
 
 namespace {
@@ -221,8 +222,10 @@ void Actor::DrawSpeech(float raise) {
     if (!speechText) return;
     // The raise is in units of the GUI's text scale, so the gap grows with the screen.
     const float textScale = guiManager.holderWindow.scaleY > 0.0f ? guiManager.holderWindow.scaleY : 1.0f;
+    // screenY counts up from the bottom; the text's y counts down from the top.
+    const float top = static_cast<float>(renderDevice ? renderDevice->height : 0) - screenY;
     const int32_t x = static_cast<int32_t>(screenX);
-    const int32_t y = static_cast<int32_t>(screenY - raise * textScale);
+    const int32_t y = static_cast<int32_t>(top - raise * textScale);
     speechText->Draw(x, y, ScreenText::kAlignCentre, ScreenText::kAlignBottom, kSpeechBoxColour, kSpeechMargin);
 }
 

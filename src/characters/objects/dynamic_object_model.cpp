@@ -332,6 +332,9 @@ void DynamicObject::UpdateScreenPoint() {
         labelPoint = position;
     }
     if (!renderDevice) return;
+    // The label point is a world point: the world matrix an earlier object left on the device (the
+    // hero's screen rectangle sets his) must not move it.
+    renderDevice->SetWorldMatrix(nullptr);
     Vec3 screen = labelPoint;
     WorldToScreen(labelPoint, &screen);
     screenX = screen.x;

@@ -16,6 +16,7 @@
 #include "characters/companions/hero.h"
 #include "characters/objects/object_side.h"
 #include "events/dialogue/dialogue.h"
+#include "foundation/draw/basic_draw.h"
 #include "characters/objects/layer_call_table.h"
 #include "game/session/game_session.h"
 #include "items/item.h"
@@ -617,6 +618,22 @@ protected:
     ScopedValue<Font*> textFont{guiFont, &font};
 };
 
+// The label point is a world point: an object projected after another left its own world matrix on
+// the device (the hero's screen rectangle sets his) lands where it stands, not moved by that matrix.
+TEST_F(SpeechDrawTest, TheLabelPointIsProjectedWithoutTheWorldMatrixLeftOnTheDevice) {
+    Actor speaker;
+    speaker.position = {10.0f, 0.0f, -200.0f};
+    d.SetWorldMatrix(nullptr);
+    speaker.UpdateScreenPoint();
+    const float x = speaker.screenX, y = speaker.screenY;
+    Mat34 elsewhere = identityMatrix;
+    elsewhere.pos = {300.0f, 50.0f, 0.0f};
+    d.SetWorldMatrix(elsewhere);
+    speaker.UpdateScreenPoint();
+    EXPECT_FLOAT_EQ(speaker.screenX, x);
+    EXPECT_FLOAT_EQ(speaker.screenY, y);
+}
+
 TEST_F(SpeechDrawTest, TheSpeechBoxSitsAboveTheLabelPointWhileTheActorSpeaks) {
     Actor speaker;
     speaker.screenX = 400.0f;
@@ -638,8 +655,10 @@ TEST_F(SpeechDrawTest, TheSpeechBoxSitsAboveTheLabelPointWhileTheActorSpeaks) {
         left = std::min(left, all[i].x);
         right = std::max(right, all[i].x);
     }
-    // The box's lower edge is 3 pixels above the point (the buffer counts y upwards), centred on it.
-    EXPECT_FLOAT_EQ(low, static_cast<float>(d.height) - 297.0f);
+    // The box's lower edge is 3 pixels above the point, centred on it: screenY and the buffer both
+    // count y upwards from the screen's bottom, so a box placed as though screenY counted down from
+    // the top lands mirrored, below the figure.
+    EXPECT_FLOAT_EQ(low, 303.0f);
     EXPECT_NEAR(left + right, 800.0f, 1.0f);
 
     nd.backend->trace.clear();
