@@ -1,0 +1,137 @@
+// The Options page as a player meets it, played by the mouse through the program's window procedure
+// (demo_run.h), in one start of the demo: the anti-aliasing and shadow selectors open their choices
+// and show the one clicked, the brightness bar follows a click along it into the live brightness, and
+// the keys list's scroll bar moves the chosen row and its thumb with it.
+
+#include "game/demo_run.h"
+
+#include <string>
+
+#include "app/view/background.h"
+#include "gui/manager/gui_manager.h"
+#include "gui/places/gui_object.h"
+#include "gui/widgets/gui_label.h"
+#include "screens/widgets/gui_button_drop_down.h"
+#include "screens/widgets/gui_list_keys.h"
+#include "screens/widgets/gui_scrollable.h"
+#include "screens/widgets/gui_slide_bar.h"
+#include "support/temp_folder.h"
+
+namespace {
+namespace demo_menu_windows {
+
+using demo_run::DemoRun;
+using demo_run::RunApart;
+
+class DemoMenuWindowsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the build has not made the demo's content";
+    }
+    TempFolder home_{"veltor_demo_menu_windows"};
+};
+
+// The caption a widget shows; empty for one that shows none.
+std::string Caption(const GUIObject* widget) {
+    const auto* label = dynamic_cast<const GUILabel*>(widget);
+    return label ? label->text.ShownText() : std::string();
+}
+
+void ClickOn(DemoRun& run, const GUIObject& widget, int framesAfter = 5) {
+    run.Click((widget.left + widget.right) / 2, (widget.top + widget.bottom) / 2, 1, 1, framesAfter);
+}
+
+// The selector opened by a click and the row of that caption clicked: the caption it shows after.
+std::string Choose(DemoRun& run, const char* selector, const std::string& choice) {
+    auto* button = dynamic_cast<GUIButtonDropDown*>(DemoRun::VisibleWidget("menu", selector));
+    if (!button || !button->list) {
+        ADD_FAILURE() << "the Options page shows no selector " << selector;
+        return {};
+    }
+    ClickOn(run, *button);
+    EXPECT_EQ(button->list->state, GUIDropDownList::kOpen) << "a click did not open the " << selector << " choices";
+    GUIObject* row = nullptr;
+    for (const auto& item : button->list->items)
+        if (item->widget && Caption(item->widget) == choice) row = item->widget;
+    if (!row) {
+        ADD_FAILURE() << "the " << selector << " choices hold no \"" << choice << "\"";
+        return {};
+    }
+    // The first press chooses the row; a row already chosen takes it at once.
+    for (int press = 0; press < 2 && button->list->state == GUIDropDownList::kOpen; ++press) ClickOn(run, *row);
+    EXPECT_NE(button->list->state, GUIDropDownList::kOpen) << "the " << selector << " choices stay open";
+    return button->text.ShownText();
+}
+
+TEST_F(DemoMenuWindowsTest, TheOptionsPageChoicesBrightnessAndKeysScrollBarAct) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        run.Frames(5);
+        run.Strike("enter");
+        ASSERT_TRUE(run.ClickWidget("menu", "options"));
+        run.Frames(3);
+
+        // The anti-aliasing and shadow selectors: their captions follow the choice clicked.
+        EXPECT_EQ(Caption(DemoRun::VisibleWidget("menu", "antialiasing")), "Off");
+        EXPECT_EQ(Choose(run, "antialiasing", "On"), "On");
+        EXPECT_EQ(Choose(run, "antialiasing", "Off"), "Off");
+        EXPECT_EQ(Caption(DemoRun::VisibleWidget("menu", "shadows")), "On");
+        EXPECT_EQ(Choose(run, "shadows", "Off"), "Off");
+
+        // The brightness bar: a click near its right end brightens, near its left end darkens, and
+        // the knob stands where the click was.
+        auto* bright = dynamic_cast<GUISlideBar*>(DemoRun::VisibleWidget("menu", "bright"));
+        ASSERT_NE(bright, nullptr) << "the Options page shows no brightness bar";
+        const int y = (bright->top + bright->bottom) / 2;
+        run.Click(bright->right - 3, y);
+        EXPECT_GT(background.gamma.current[1], 0.4f) << "a click at the bar's right end did not brighten";
+        ASSERT_NE(bright->indicator, nullptr);
+        const float rightKnob = bright->indicator->screenX;
+        run.Click(bright->left + 3, y);
+        EXPECT_LT(background.gamma.current[1], -0.4f) << "a click at the bar's left end did not darken";
+        EXPECT_LT(bright->indicator->screenX + 100.0f, rightKnob) << "the knob did not follow the click";
+
+        // The keys list's scroll bar: each click on its down arrow moves the chosen row down one, the
+        // thumb goes down with it, and the up arrow brings both back.
+        ASSERT_TRUE(run.ClickWidget("menu", "tabKeys"));
+        run.Frames(3);
+        auto* keys = dynamic_cast<GUIListKeys*>(DemoRun::VisibleWidget("menu", "keys"));
+        auto* bar = dynamic_cast<GUIScrollBar*>(DemoRun::VisibleWidget("menu", "keysBar"));
+        ASSERT_TRUE(keys && bar) << "the Keys tab shows no keys list with its bar";
+        ASSERT_TRUE(bar->buttonUp && bar->buttonDown && bar->indicator);
+        EXPECT_EQ(bar->owner, keys) << "the bar does not scroll the keys list";
+        ASSERT_GT(keys->Count(), 12) << "the keys list is too short to need its bar";
+        const int32_t first = keys->selected;
+        const int thumbTop = bar->indicator->top;
+        for (int i = 0; i < 3; ++i) ClickOn(run, *bar->buttonDown, 3);
+        EXPECT_EQ(keys->selected, first + 3) << "three clicks on the down arrow";
+        EXPECT_GT(bar->indicator->top, thumbTop) << "the thumb did not go down";
+        ClickOn(run, *bar->buttonUp, 3);
+        EXPECT_EQ(keys->selected, first + 2) << "a click on the up arrow";
+        // The thumb dragged to the bottom of the track reaches the list's last row.
+        const GUIObject& thumb = *bar->indicator;
+        run.MoveTo((thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2);
+        PlatformEvent down;
+        down.type = PlatformEventType::MouseDown;
+        down.x = (thumb.left + thumb.right) / 2;
+        down.y = (thumb.top + thumb.bottom) / 2;
+        down.value = 1;
+        down.clicks = 1;
+        run.Post(down);
+        run.Frames(2);
+        PlatformEvent move = down;
+        move.type = PlatformEventType::MouseMove;
+        move.y = bar->trackRect[3] + 40;
+        move.buttons = 1;
+        run.Post(move);
+        run.Frames(3);
+        PlatformEvent up = move;
+        up.type = PlatformEventType::MouseUp;
+        run.Post(up);
+        run.Frames(3);
+        EXPECT_EQ(keys->selected, keys->Count() - 1) << "the thumb dragged down did not reach the last row";
+        EXPECT_GE(bar->indicator->bottom, bar->trackRect[3] - 1) << "the thumb is not at the track's bottom";
+    });
+}
+
+}  // namespace demo_menu_windows
+}  // namespace
