@@ -1,13 +1,22 @@
 // The Options page as a player meets it, played by the mouse through the program's window procedure
 // (demo_run.h), in one start of the demo: the anti-aliasing and shadow selectors open their choices
 // and show the one clicked, the brightness bar follows a click along it into the live brightness, and
-// the keys list's scroll bar moves the chosen row and its thumb with it.
+// the keys list's scroll bar moves the chosen row and its thumb with it. Then in play, at the
+// smith's: the shop lays its arms out from the bottom left and its goods from the top right, and its
+// Close button ends the trade.
 
 #include "game/demo_run.h"
 
 #include <string>
 
 #include "app/view/background.h"
+#include "characters/actor/actor.h"
+#include "items/item.h"
+#include "level/dynamic_object_manager.h"
+#include "world/location/location.h"
+#include "gui/places/gui_place.h"
+#include "screens/widgets/gui_dynamic.h"
+#include "screens/widgets/gui_list.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/places/gui_object.h"
 #include "gui/widgets/gui_label.h"
@@ -21,7 +30,20 @@ namespace {
 namespace demo_menu_windows {
 
 using demo_run::DemoRun;
+using demo_run::Here;
+using demo_run::Hero;
+using demo_run::InGame;
 using demo_run::RunApart;
+
+GUIWindow* Shown(const char* name) { return guiManager.FindVisibleWindow(name); }
+
+// A living actor of the location by its own name.
+Actor* Named(const char* name) {
+    for (DynamicObject* object : Here()->dynamicObjects->objects)
+        if (object->ownName == name)
+            if (Actor* actor = AsActor(object); actor && !actor->IsDead()) return actor;
+    return nullptr;
+}
 
 class DemoMenuWindowsTest : public testing::Test {
 protected:
@@ -63,7 +85,7 @@ std::string Choose(DemoRun& run, const char* selector, const std::string& choice
     return button->text.ShownText();
 }
 
-TEST_F(DemoMenuWindowsTest, TheOptionsPageChoicesBrightnessAndKeysScrollBarAct) {
+TEST_F(DemoMenuWindowsTest, TheOptionsPageActsAndTheShopArrangesItsStockAndCloses) {
     RunApart(home_.path / "run", [](DemoRun& run) {
         run.Frames(5);
         run.Strike("enter");
@@ -130,6 +152,47 @@ TEST_F(DemoMenuWindowsTest, TheOptionsPageChoicesBrightnessAndKeysScrollBarAct) 
         run.Frames(3);
         EXPECT_EQ(keys->selected, keys->Count() - 1) << "the thumb dragged down did not reach the last row";
         EXPECT_GE(bar->indicator->bottom, bar->trackRect[3] - 1) << "the thumb is not at the track's bottom";
+
+        // Back to the main menu, and a game begun with the quick hero choice.
+        run.Strike("esc", 10);
+        for (const char* key : {"h", "f1", "enter"}) run.Strike(key);
+        ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the hero choice";
+        ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000)) << "the intro never ended";
+        run.Frames(5);
+        Actor* hero = Hero();
+
+        // At the smith's: the shop's pages arranged, and Close ends the trade.
+        ASSERT_TRUE(run.FramesUntil(
+            [&] {
+                if (Shown("dialog_view") || Shown("actor_list")) return true;
+                Actor* smith = Named("smith");
+                if (smith && (hero->actionState & Actor::kActionIdle))
+                    run.ClickWorld({smith->position.x, smith->position.y + 10.0f, smith->position.z});
+                return false;
+            },
+            900))
+            << "the smith's talk did not open";
+        if (Shown("dialog_view")) run.Click(600, 30, 1, 1, 10);
+        ASSERT_TRUE(run.FramesUntil([] { return Shown("actor_list") != nullptr; }, 60)) << "no topics after his words";
+        auto* topics = dynamic_cast<GUIList*>(DemoRun::VisibleWidget("actor_list", "list"));
+        ASSERT_TRUE(topics && topics->Count() > 1 && topics->items[1]->widget);
+        ClickOn(run, *topics->items[1]->widget, 10);
+        ASSERT_TRUE(Shown("shop") && Shown("inventory")) << "the trade topic opened no shop";
+        auto* arms = dynamic_cast<GUIPlace*>(DemoRun::VisibleWidget("shop", "pArms"));
+        ASSERT_NE(arms, nullptr);
+        ASSERT_GT(arms->placedWidgets.count, 0) << "the shop has no arms";
+        EXPECT_NE(arms->CellAt(0, 0)->itemWidget, nullptr) << "the arms do not begin at the bottom left";
+        EXPECT_EQ(arms->CellAt(arms->columns - 1, arms->rows - 1)->itemWidget, nullptr);
+        ASSERT_TRUE(run.ClickWidget("shop", "pageGoods"));
+        auto* goods = dynamic_cast<GUIPlace*>(DemoRun::VisibleWidget("shop", "pGoods"));
+        ASSERT_NE(goods, nullptr);
+        ASSERT_GT(goods->placedWidgets.count, 0) << "the shop has no goods";
+        EXPECT_NE(goods->CellAt(goods->columns - 1, goods->rows - 1)->itemWidget, nullptr)
+            << "the goods do not begin at the top right";
+        EXPECT_EQ(goods->CellAt(0, 0)->itemWidget, nullptr);
+        ASSERT_TRUE(run.ClickWidget("shop", "close"));
+        run.Frames(5);
+        EXPECT_FALSE(Shown("shop") || Shown("inventory")) << "Close did not end the trade";
     });
 }
 
