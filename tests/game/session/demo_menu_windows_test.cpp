@@ -2,8 +2,9 @@
 // (demo_run.h), in one start of the demo: the anti-aliasing and shadow selectors open their choices
 // and show the one clicked, the brightness bar follows a click along it into the live brightness, and
 // the keys list's scroll bar moves the chosen row and its thumb with it. Then in play, at the
-// smith's: the shop lays its arms out from the bottom left and its goods from the top right, and its
-// Close button ends the trade.
+// smith's: the shop lays its arms out from the bottom left and its goods from the top right; a weapon
+// bought and held over the equipment window goes into the other hand set after a click on its tab,
+// while the shop keeps its page; and the shop's Close button ends the trade.
 
 #include "game/demo_run.h"
 
@@ -24,6 +25,7 @@
 #include "screens/widgets/gui_list_keys.h"
 #include "screens/widgets/gui_scrollable.h"
 #include "screens/widgets/gui_slide_bar.h"
+#include "screens/widgets/gui_tab_control.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -160,6 +162,7 @@ TEST_F(DemoMenuWindowsTest, TheOptionsPageActsAndTheShopArrangesItsStockAndClose
         ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000)) << "the intro never ended";
         run.Frames(5);
         Actor* hero = Hero();
+        hero->gold = 5000;  // the purse of a hero who has played a while
 
         // At the smith's: the shop's pages arranged, and Close ends the trade.
         ASSERT_TRUE(run.FramesUntil(
@@ -183,7 +186,36 @@ TEST_F(DemoMenuWindowsTest, TheOptionsPageActsAndTheShopArrangesItsStockAndClose
         ASSERT_GT(arms->placedWidgets.count, 0) << "the shop has no arms";
         EXPECT_NE(arms->CellAt(0, 0)->itemWidget, nullptr) << "the arms do not begin at the bottom left";
         EXPECT_EQ(arms->CellAt(arms->columns - 1, arms->rows - 1)->itemWidget, nullptr);
+        // A weapon bought with a right click, picked up in the equipment window, is carried over to
+        // the second hand set: its tab changes while the weapon is held, and the set's hand takes it.
+        GUIDynamic* weapon = nullptr;
+        for (GUIDynamic* cell : arms->placedWidgets)
+            if (cell->item && cell->item->hand != 0 && (!weapon || cell->item->Price() < weapon->item->Price()))
+                weapon = cell;
+        ASSERT_NE(weapon, nullptr) << "the shop has no weapon";
+        Item* bought = weapon->item;
+        run.Click((weapon->left + weapon->right) / 2, (weapon->top + weapon->bottom) / 2, 3, 1, 5);
+        ASSERT_EQ(bought->owner, hero) << "a right click did not buy the " << bought->definitionName;
+        GUIDynamic* cell = bought->guiObject;
+        ASSERT_TRUE(cell && cell->ownerWindow == Shown("inventory")) << "the inventory does not show the bought weapon";
+        ASSERT_EQ(hero->ActiveHandSet(), 0);
+        ClickOn(run, *cell);
+        ASSERT_EQ(guiManager.GetDraggedWidget(), cell) << "a click did not pick the weapon up";
+        // The shop keeps its page while the weapon hangs on the pointer.
         ASSERT_TRUE(run.ClickWidget("shop", "pageGoods"));
+        auto* armsTab = dynamic_cast<GUITabButton*>(DemoRun::VisibleWidget("shop", "pageArms"));
+        ASSERT_NE(armsTab, nullptr);
+        EXPECT_TRUE(armsTab->active) << "the shop turned its page under a carried item";
+        ASSERT_EQ(guiManager.GetDraggedWidget(), cell) << "the click on the shop's tab let the weapon go";
+        ASSERT_TRUE(run.ClickWidget("inventory", "set1"));
+        EXPECT_EQ(hero->ActiveHandSet(), 1) << "the second set's tab did not change while the weapon was held";
+        auto* secondHand = dynamic_cast<GUIPlace*>(DemoRun::VisibleWidget("inventory", "pHandR_1"));
+        ASSERT_NE(secondHand, nullptr) << "the second set's hand does not show";
+        ClickOn(run, *secondHand);
+        EXPECT_EQ(cell->place, secondHand) << "the second set's hand did not take the weapon";
+
+        ASSERT_TRUE(run.ClickWidget("shop", "pageGoods"));
+        EXPECT_FALSE(armsTab->active) << "the goods tab did not turn the page";
         auto* goods = dynamic_cast<GUIPlace*>(DemoRun::VisibleWidget("shop", "pGoods"));
         ASSERT_NE(goods, nullptr);
         ASSERT_GT(goods->placedWidgets.count, 0) << "the shop has no goods";
