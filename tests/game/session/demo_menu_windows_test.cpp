@@ -4,11 +4,14 @@
 // the keys list's scroll bar moves the chosen row and its thumb with it. Then in play, at the
 // smith's: the shop lays its arms out from the bottom left and its goods from the top right; a weapon
 // bought and held over the equipment window goes into the other hand set after a click on its tab,
-// while the shop keeps its page; and the shop's Close button ends the trade.
+// while the shop keeps its page; two goods bought line up along the backpack's top row; and the
+// shop's Close button ends the trade.
 
 #include "game/demo_run.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/view/background.h"
 #include "characters/actor/actor.h"
@@ -222,6 +225,28 @@ TEST_F(DemoMenuWindowsTest, TheOptionsPageActsAndTheShopArrangesItsStockAndClose
         EXPECT_NE(goods->CellAt(goods->columns - 1, goods->rows - 1)->itemWidget, nullptr)
             << "the goods do not begin at the top right";
         EXPECT_EQ(goods->CellAt(0, 0)->itemWidget, nullptr);
+
+        // The two cheapest goods, bought with right clicks, line up side by side along the top row
+        // of the hero's backpack.
+        std::vector<Item*> cheapest;
+        for (GUIDynamic* piece : goods->placedWidgets)
+            if (piece->item) cheapest.push_back(piece->item);
+        ASSERT_GE(cheapest.size(), 2u) << "the shop has fewer than two goods";
+        std::sort(cheapest.begin(), cheapest.end(), [](Item* a, Item* b) { return a->Price() < b->Price(); });
+        cheapest.resize(2);
+        for (Item* piece : cheapest) {
+            const GUIObject& shown = *piece->guiObject;
+            run.Click((shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2, 3, 1, 5);
+            ASSERT_EQ(piece->owner, hero) << "a right click did not buy the " << piece->definitionName;
+        }
+        auto* backpack = dynamic_cast<GUIPlace*>(DemoRun::VisibleWidget("inventory", "pMain"));
+        ASSERT_NE(backpack, nullptr);
+        const GUIDynamic* firstBought = cheapest[0]->guiObject;
+        const GUIDynamic* secondBought = cheapest[1]->guiObject;
+        ASSERT_TRUE(firstBought && secondBought && firstBought->place == backpack && secondBought->place == backpack)
+            << "the backpack does not show the bought goods";
+        EXPECT_EQ(backpack->CellAt(0, backpack->rows - 1)->itemWidget, firstBought) << "the first is not at the top left";
+        EXPECT_EQ(backpack->CellAt(1, backpack->rows - 1)->itemWidget, secondBought) << "the second is not beside the first";
         ASSERT_TRUE(run.ClickWidget("shop", "close"));
         run.Frames(5);
         EXPECT_FALSE(Shown("shop") || Shown("inventory")) << "Close did not end the trade";
