@@ -2,7 +2,7 @@
 // (demo_run.h), in one start of the demo: the anti-aliasing and shadow selectors open their choices
 // and show the one clicked, the brightness bar follows a click along it into the live brightness, and
 // the keys list's scroll bar moves the chosen row and its thumb with it. Then in play, at the
-// smith's: the shop lays its arms out from the bottom left and its goods from the top right; a weapon
+// smith's: the shop lays its arms out along the top from the left and its goods from the right; a weapon
 // bought and held over the equipment window goes into the other hand set after a click on its tab,
 // while the shop keeps its page; two goods bought line up along the backpack's top row; and the
 // shop's Close button ends the trade.
@@ -187,8 +187,15 @@ TEST_F(DemoMenuWindowsTest, TheOptionsPageActsAndTheShopArrangesItsStockAndClose
         auto* arms = dynamic_cast<GUIPlace*>(DemoRun::VisibleWidget("shop", "pArms"));
         ASSERT_NE(arms, nullptr);
         ASSERT_GT(arms->placedWidgets.count, 0) << "the shop has no arms";
-        EXPECT_NE(arms->CellAt(0, 0)->itemWidget, nullptr) << "the arms do not begin at the bottom left";
-        EXPECT_EQ(arms->CellAt(arms->columns - 1, arms->rows - 1)->itemWidget, nullptr);
+        // Along the top row first: it holds two pieces or more, side by side.
+        EXPECT_NE(arms->CellAt(0, arms->rows - 1)->itemWidget, nullptr) << "the arms do not begin at the top left";
+        std::vector<const GUIDynamic*> topRow;
+        for (int32_t column = 0; column < arms->columns; ++column)
+            if (const GUIDynamic* piece = arms->CellAt(column, arms->rows - 1)->itemWidget;
+                piece && std::find(topRow.begin(), topRow.end(), piece) == topRow.end())
+                topRow.push_back(piece);
+        EXPECT_GE(topRow.size(), std::min<size_t>(2, arms->placedWidgets.count)) << "the arms do not stand side by side";
+        EXPECT_EQ(arms->CellAt(0, 0)->itemWidget, nullptr);
         // A weapon bought with a right click, picked up in the equipment window, is carried over to
         // the second hand set: its tab changes while the weapon is held, and the set's hand takes it.
         GUIDynamic* weapon = nullptr;
