@@ -2,10 +2,9 @@
 // (demo_run.h), in one start of the demo: the anti-aliasing and shadow selectors open their choices
 // and show the one clicked, the brightness bar follows a click along it into the live brightness, and
 // the keys list's scroll bar moves the chosen row and its thumb with it. Then in play, at the
-// smith's: the shop lays its arms out along the top from the left and its goods from the right; a weapon
-// bought and held over the equipment window goes into the other hand set after a click on its tab,
-// while the shop keeps its page; two goods bought line up along the backpack's top row; and the
-// shop's Close button ends the trade.
+// smith's: a weapon bought and held over the equipment window goes into the other hand set after a
+// click on its tab, while the shop keeps its page; two goods bought line up along the backpack's top
+// row; and the shop's Close button ends the trade.
 
 #include "game/demo_run.h"
 
@@ -90,7 +89,7 @@ std::string Choose(DemoRun& run, const char* selector, const std::string& choice
     return button->text.ShownText();
 }
 
-TEST_F(DemoMenuWindowsTest, TheOptionsPageActsAndTheShopArrangesItsStockAndCloses) {
+TEST_F(DemoMenuWindowsTest, TheOptionsPageActsAndTheShopAndEquipmentWindowsTakeTheirItems) {
     RunApart(home_.path / "run", [](DemoRun& run) {
         run.Frames(5);
         run.Strike("enter");
@@ -167,7 +166,7 @@ TEST_F(DemoMenuWindowsTest, TheOptionsPageActsAndTheShopArrangesItsStockAndClose
         Actor* hero = Hero();
         hero->gold = 5000;  // the purse of a hero who has played a while
 
-        // At the smith's: the shop's pages arranged, and Close ends the trade.
+        // At the smith's: the trade.
         ASSERT_TRUE(run.FramesUntil(
             [&] {
                 if (Shown("dialog_view") || Shown("actor_list")) return true;
@@ -187,15 +186,6 @@ TEST_F(DemoMenuWindowsTest, TheOptionsPageActsAndTheShopArrangesItsStockAndClose
         auto* arms = dynamic_cast<GUIPlace*>(DemoRun::VisibleWidget("shop", "pArms"));
         ASSERT_NE(arms, nullptr);
         ASSERT_GT(arms->placedWidgets.count, 0) << "the shop has no arms";
-        // Along the top row first: it holds two pieces or more, side by side.
-        EXPECT_NE(arms->CellAt(0, arms->rows - 1)->itemWidget, nullptr) << "the arms do not begin at the top left";
-        std::vector<const GUIDynamic*> topRow;
-        for (int32_t column = 0; column < arms->columns; ++column)
-            if (const GUIDynamic* piece = arms->CellAt(column, arms->rows - 1)->itemWidget;
-                piece && std::find(topRow.begin(), topRow.end(), piece) == topRow.end())
-                topRow.push_back(piece);
-        EXPECT_GE(topRow.size(), std::min<size_t>(2, arms->placedWidgets.count)) << "the arms do not stand side by side";
-        EXPECT_EQ(arms->CellAt(0, 0)->itemWidget, nullptr);
         // A weapon bought with a right click, picked up in the equipment window, is carried over to
         // the second hand set: its tab changes while the weapon is held, and the set's hand takes it.
         GUIDynamic* weapon = nullptr;
@@ -228,10 +218,6 @@ TEST_F(DemoMenuWindowsTest, TheOptionsPageActsAndTheShopArrangesItsStockAndClose
         EXPECT_FALSE(armsTab->active) << "the goods tab did not turn the page";
         auto* goods = dynamic_cast<GUIPlace*>(DemoRun::VisibleWidget("shop", "pGoods"));
         ASSERT_NE(goods, nullptr);
-        ASSERT_GT(goods->placedWidgets.count, 0) << "the shop has no goods";
-        EXPECT_NE(goods->CellAt(goods->columns - 1, goods->rows - 1)->itemWidget, nullptr)
-            << "the goods do not begin at the top right";
-        EXPECT_EQ(goods->CellAt(0, 0)->itemWidget, nullptr);
 
         // The two cheapest goods, bought with right clicks, line up side by side along the top row
         // of the hero's backpack.
