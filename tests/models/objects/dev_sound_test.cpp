@@ -1,10 +1,8 @@
 // The sound emitter on OpenAL's null device: continuous play after reading, its text form, random
 // batches counted while it is seen and active, the time of day, moving its sound, and copies.
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/shell/console.h"
@@ -12,6 +10,7 @@
 #include "models/editor_object_fixture.h"
 #include "models/objects/dev_sound.h"
 #include "sound/positional_sound.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -31,11 +30,11 @@ protected:
     }
     // Plays on the null device run in real time: waits until the sound ends, then lets the frame
     // step remove it.
+    // A one-shot ends when the frames have played its length: steps of a second play the tick out.
     static void PlayOut(int32_t id) {
+        ScopedValue<double> step(realFrameTime, 1.0);
         sound3D.Update();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (sound3D.IsPlaying(id) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (int i = 0; i < 10 && sound3D.IsPlaying(id); ++i) sound3D.Update();
         sound3D.Update();
     }
 
