@@ -18,6 +18,7 @@
 #include "demo_location_gl.h"
 #include "events/active_box.h"
 #include "events/event_object_kinds.h"
+#include "gui/manager/gui_manager.h"
 #include "foundation/images/image_desc.h"
 #include "game/session/game_session.h"
 #include "level/dynamic_object_manager.h"
@@ -47,6 +48,9 @@ protected:
         gameSession.portalTime = 0.5f;
     }
     void TearDown() override {
+        // The ridge's first arrival opens its slide show, whose pictures hold textures the base
+        // clears: its windows go first.
+        guiManager.Clear();
         gameSession.ReleaseLocations();
         gameSession.FreeSaveTree();
         gameSession.locationLink.Clear();
