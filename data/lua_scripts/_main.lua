@@ -389,3 +389,100 @@ end
 CreateTask("FrameCounter")
 CreateTask("SwingEmblem")
 CreateTask("Patrol")
+
+-- The HUD's tips button (data\gui\hud.txt) and the tip line of the hint window (data\gui\hint.txt).
+-- tipShown is the tip in the line, 0 while the line is empty; tipAt the one a click moves from.
+TIPS = {
+  "Click the ground to walk there, a foe to strike it.",
+  "The helper button calls the guardian to your side and sends it away.",
+  "A press on the life or mana bar drinks a potion of its kind.",
+  "U: the hero's sheet, J: the quests, I: the items, K: the skills.",
+}
+TIPS_CAPTION = "Tips (F1)"
+tipAt = 1
+tipShown = 0
+questLogShown = nil
+
+function TipText(i)
+  return "Tip " .. i .. " of " .. getn(TIPS) .. ": " .. TIPS[i]
+end
+
+function ShowTip(i)
+  tipAt = i
+  tipShown = i
+  GUISetObjText("hint", "tip", TipText(i))
+  GUISetObjText("main", "tips", "Tip " .. i .. " of " .. getn(TIPS))
+end
+
+function TipsNext()
+  if tipShown == 0 then ShowTip(tipAt) else ShowTip(mod(tipAt, getn(TIPS)) + 1) end
+end
+
+function TipsBefore()
+  if tipShown == 0 then ShowTip(tipAt) else ShowTip(mod(tipAt + getn(TIPS) - 2, getn(TIPS)) + 1) end
+end
+
+-- F1 shows the tip last read, or empties the line.
+function TipsToggle()
+  if questLogShown then return end
+  if tipShown == 0 then
+    ShowTip(tipAt)
+  else
+    tipShown = 0
+    GUISetObjText("hint", "tip", "")
+  end
+end
+
+-- Held down: the caption says which way the release goes (held: 1 the left button, 2 the right).
+function TipsHeld(name, over, held)
+  if held == 2 then
+    GUISetObjText("main", "tips", "< Tip before")
+  else
+    GUISetObjText("main", "tips", "Next tip >")
+  end
+end
+
+function TipsLetGo(name, over)
+  TipsCount(name, over)
+end
+
+-- Entering, the caption counts the tips; leaving, it names its key again.
+function TipsCount(name, over)
+  if over == 1 then
+    GUISetObjText("main", "tips", "Tip " .. tipAt .. " of " .. getn(TIPS))
+  else
+    GUISetObjText("main", "tips", TIPS_CAPTION)
+  end
+end
+
+-- The hint line, while the pointer rests on the button; the frame empties it again.
+function TipsOver()
+  GUISetActMemo("hint", "memo")
+  GUIActMemoSetText("Tips: a click reads the next, a right click the one before")
+end
+
+-- The tip line stands over the quest log's rows: no press while the log shows, and the line says why.
+function TipsMayPress()
+  if questLogShown then
+    GUISetObjText("hint", "tip", "Close the quest log (J) to read the tips")
+    return 0
+  end
+  return 1
+end
+
+-- The quest log told its showing or hiding: the HUD's quest button names what a press does next, and
+-- the tip line, which would stand over its rows, is emptied.
+function QuestLogShown(name, visible)
+  questLogShown = visible
+  if visible then
+    GUISetObjText("main", "questLog", "Close log (J)")
+    tipShown = 0
+    GUISetObjText("hint", "tip", "")
+  else
+    GUISetObjText("main", "questLog", LocalText("hud.questLog"))
+  end
+end
+
+function QuestLogClose()
+  GUIVisible("quests", 0)
+end
