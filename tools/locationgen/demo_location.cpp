@@ -158,11 +158,11 @@ std::string Position(const Location& location, float x, float z, float lift = 0.
 const char kCrate[] = "(file \"data\\models\\demo\\crate.mdl\")";
 const char kBoulder[] = "(file \"data\\models\\demo\\rock.x\")";
 
-// The tall trees (alternative 0) are given their crown's shimmering leaves; the editor can turn them
-// to autumn.
+// The tall trees (alternative 0) are given their crown's shimmering leaves, which the editor can turn
+// to autumn; the small ones (alternative 1) their leaves drifting in the wind.
 std::string Tree(int alternative) {
     std::string tree = "(file \"data\\models\\demo\\tree.model\" " + std::to_string(alternative) + ")";
-    if (alternative == 0) tree += " (mats (mat 1 \"shimmer\"))";
+    tree += alternative == 0 ? " (mats (mat 1 \"shimmer\"))" : " (mats (mat 1 \"drift\"))";
     return tree;
 }
 
