@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -378,9 +377,6 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
         EXPECT_GE(call[1].from, call[0].to) << "the second line began before the first ended";
         EXPECT_LE(call[1].from, call[0].to + 1) << "the sentry paused between its lines";
         EXPECT_FALSE(boxAfter) << "the box stays over the sentry's head after its call";
-        std::printf("the sentry's call: frames %d-%d and %d-%d, glyph vertices %d and %d\n", call[0].from, call[0].to,
-                    call[1].from, call[1].to, call[0].glyphs, call[1].glyphs);
-        std::fflush(stdout);
         EXPECT_GT(mostClouds, 0) << "the storm's clouds never showed in the sky during the scene";
         EXPECT_GT(mostFlakes, 20) << "no flurry fell during the scene";
         run.Frames(30);
