@@ -4,7 +4,8 @@
 // plays: the music stops, a chime and a line of text, the wind, embers and a snow flurry start, the map of the pass
 // is revealed, the tree sways in a gust and the crate slides, a healing spring, a field of sparks, a thunder
 // storm and a missile volley start, the camera flies over the pass while the sentry walks to a
-// stone, fights the air and the barrel, shows off and reports; the goblin runs to the shrine and is
+// stone, calls to the hero above its head (two voiced lines), fights the air and the barrel, shows
+// off and reports; the goblin runs to the shrine and is
 // gone, and the archer on the slope falls. When the sentry is done the storm ends, dusk falls, an info line
 // tells of the shrine, and the shrine becomes an event box whose use turns it into a portal home.
 // Nothing stirs before the hero walks up the pass: the creatures stand with their minds off. The
@@ -322,6 +323,11 @@ bool AddRidgeShowcase(Location& location, BehaviourManager& manager, std::string
         {"WALK_START_ANIM", {"walk", 0}},
         {"WALK_TO_POINT", {Arg::Point(2), 20.0, 0}},
         {"ROT_TO_OBJECT", {-1, 0.0}},
+        // At its stone it calls to the hero above its head, each line heard out before it goes on.
+        {"SHOW_HEAD_DIALOG", {"sentry_call_@01"}},
+        {"WAIT_FOR_HEAD_DIALOG", {"sentry_call_@01"}},
+        {"SHOW_HEAD_DIALOG", {"sentry_call_@02"}},
+        {"WAIT_FOR_HEAD_DIALOG", {"sentry_call_@02"}},
         {"PLAY_SOUND", {"data\\sounds\\beep8.wav", 0, 500}},
         {"FX", {"data\\fx\\demo\\spark.glow", 1.0, 0}},
         {"SHAKE_CAM", {25.0, 0.4, 30.0}},

@@ -21,6 +21,9 @@
 // NAME.ogg        the same syllables as the voice of every entry of the demo's dialogues
 //                 (config/dialogs/demo.txt): one per entry header "@@ NAME", so a hero's own lines
 //                 ("welcome_@01.VELT") have a voice too.
+// sentry_call_@01.wav, sentry_call_@02.wav  16-bit mono, 22050 Hz: the same syllables, three and
+//                 four, as the voices of the ridge sentry's call spoken above its head (config.txt's
+//                 headSpeaksDir).
 // movies/
 // intro.avi       Motion JPEG 160 x 120 at 15 frames a second with 22050 Hz 16-bit mono PCM, two seconds:
 //                 a ring opening over a dusk gradient while a band of light sweeps across, and a swelling
@@ -313,6 +316,19 @@ int main(int argc, char** argv) {
     for (const std::string& name : voices) {
         const std::string path = dir + "/speech/" + name + ".ogg";
         if (!WriteOgg(path, 1, 22050, 22050 * 36 / 25, Speech)) {
+            std::fprintf(stderr, "mediagen: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    // The lines spoken above a head (config/config.txt's headSpeaksDir, data\speech) have WAV voices:
+    // the ridge sentry's call, three syllables and then four.
+    const struct {
+        const char* name;
+        int syllables;
+    } heads[] = {{"sentry_call_@01", 3}, {"sentry_call_@02", 4}};
+    for (const auto& head : heads) {
+        const std::string path = dir + "/speech/" + head.name + ".wav";
+        if (!WriteWav(path, 1, 22050, 16, 22050 * 36 * head.syllables / 100, Speech)) {
             std::fprintf(stderr, "mediagen: cannot write %s\n", path.c_str());
             return 1;
         }

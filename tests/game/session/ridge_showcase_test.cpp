@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,7 @@
 #include "game/demo_run.h"
 #include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
+#include "gui/text/screen_text.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "fx/core/effect_instance.h"
@@ -36,6 +39,9 @@
 #include "models/objects/dev_sound.h"
 #include "platform/render/render_device.h"
 #include "screens/windows/gui_info.h"
+#include "sound/location_sounds.h"
+#include "sound/sound3d.h"
+#include "sound/sound3d_source.h"
 #include "sound/sound_channel.h"
 #include "sound/sound_manager.h"
 #include "support/draw_recorder.h"
@@ -90,6 +96,40 @@ std::string Stuck(Actor* sentry) {
             text += "; the sentry at " + std::string(list.commands[static_cast<size_t>(list.step)].name);
     }
     return text;
+}
+
+// Whether a voice of that file name holds one of OpenAL's voices (a person near it hears it).
+bool VoiceHeard(const std::string& file) {
+    LocationSounds* sounds = sound3D.activeSounds;
+    if (!sounds) return false;
+    for (int32_t i = 0; i < sounds->sources.count; ++i) {
+        const Sound3DSource* s = sounds->sources.data[i];
+        if (s->hasSource && s->name.find(file) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// The playing time, in the game's frames (30 a second), of one of the demo's 16-bit mono 22050 Hz
+// voices, from its file's size.
+int VoiceFrames(const std::string& name) {
+    const auto path = demo_run::Repository() / "data" / "speech" / name;
+    return static_cast<int>(std::ceil(static_cast<double>(std::filesystem::file_size(path) - 44) / 2.0 / 22050.0 * 30.0));
+}
+
+constexpr uint32_t kSpeechBox = 0x66000000u;  // the shaded box a line above a head is drawn on
+
+// The draws of the last frame's line above the speaker's head: the index of its box, whose corner
+// lies left of the speaker's label point and just above it (screenY and the draws' y count up from
+// the bottom), and -1 when there is none.
+int SpeechBoxOver(const Actor& speaker) {
+    const auto& draws = draw_recording::recorder->draws;
+    for (size_t i = 0; i < draws.size(); ++i) {
+        const draw_recording::Drawn& d = draws[i];
+        if (d.colour == kSpeechBox && d.x <= speaker.screenX && speaker.screenX - d.x < 320.0f &&
+            d.y >= speaker.screenY && d.y < speaker.screenY + 60.0f)
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
 float Across(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -267,8 +307,41 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
         // ridge's light snow, which is drawn at once.
         const std::string info = "The shrine on the pass has woken: touch it to go home.";
         int mostClouds = 0, mostFlakes = 0;
+        // At its stone the sentry calls to the hero: each line's first and last frame, its words
+        // and the draws of its glyphs over the sentry's head, and whether its voice is heard.
+        struct Line {
+            std::string key, words;
+            int from = -1, to = -1, glyphs = 0;
+            bool voiced = false, overHead = false, waited = true;
+        } call[2] = {{"sentry_call_@01"}, {"sentry_call_@02"}};
+        bool boxAfter = false;
+        const auto listen = [&] {
+            for (Line& line : call) {
+                if (sentry->IsSaying(line.key.c_str())) {
+                    if (line.from < 0) line.from = run.frames;
+                    line.voiced = line.voiced || VoiceHeard(line.key + ".wav");
+                    if (sentry->speechText && !sentry->speechText->lines.empty()) line.words = sentry->speechText->lines[0].text;
+                    // The sentry stands at its wait, the scene going on only when the line ends.
+                    line.waited = line.waited && Stuck(sentry).find("the sentry at WAIT_FOR_HEAD_DIALOG") != std::string::npos;
+                    const int box = SpeechBoxOver(*sentry);
+                    const auto& draws = draw_recording::recorder->draws;
+                    if (box >= 0 && static_cast<size_t>(box) + 1 < draws.size()) {
+                        // The words follow their box, in the font's glyphs.
+                        const draw_recording::Drawn& words = draws[static_cast<size_t>(box) + 1];
+                        if (words.texture != 0) {
+                            line.overHead = true;
+                            line.glyphs = words.vertices;
+                        }
+                    }
+                } else if (line.from >= 0 && line.to < 0) {
+                    line.to = run.frames;
+                    if (&line == &call[1]) boxAfter = SpeechBoxOver(*sentry) >= 0;
+                }
+            }
+        };
         ASSERT_TRUE(run.FramesUntil(
             [&] {
+                listen();
                 blew = blew || blows();
                 int clouds = 0, flakes = 0;  // in the frame just drawn
                 for (const draw_recording::Drawn& draw : draw_recording::recorder->draws) {
@@ -283,6 +356,27 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
             3000))
             << "the scene never ended with the info line" << Stuck(sentry);
         EXPECT_TRUE(blew) << "the wind never blew during the scene";
+        // Its call: two lines over its head, each with its voice and lasting as long as it, the
+        // second once the first is heard out, and nothing left over its head after them.
+        const char* spoken[2] = {"Hold there, traveller!", "A storm comes over the pass. Keep to the track."};
+        for (int i = 0; i < 2; ++i) {
+            const Line& line = call[i];
+            SCOPED_TRACE(line.key);
+            ASSERT_GE(line.from, 0) << "the sentry never spoke the line";
+            ASSERT_GE(line.to, 0) << "the line never ended";
+            EXPECT_EQ(line.words, spoken[i]);
+            EXPECT_TRUE(line.overHead) << "the line was not drawn above the sentry's head";
+            // Two triangles a letter: the words drawn are the line's.
+            EXPECT_EQ(line.glyphs, 6 * static_cast<int>(std::string(spoken[i]).size())) << "other words drawn over its head";
+            EXPECT_TRUE(line.voiced) << "the line was shown without its voice";
+            EXPECT_TRUE(line.waited) << "the sentry went on while the line showed";
+            const int frames = VoiceFrames(line.key + ".wav");
+            EXPECT_GE(line.to - line.from, frames);
+            EXPECT_LE(line.to - line.from, frames + 2);
+        }
+        EXPECT_GE(call[1].from, call[0].to) << "the second line began before the first ended";
+        EXPECT_LE(call[1].from, call[0].to + 1) << "the sentry paused between its lines";
+        EXPECT_FALSE(boxAfter) << "the box stays over the sentry's head after its call";
         EXPECT_GT(mostClouds, 0) << "the storm's clouds never showed in the sky during the scene";
         EXPECT_GT(mostFlakes, 20) << "no flurry fell during the scene";
         run.Frames(30);
