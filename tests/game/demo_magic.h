@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,6 +113,16 @@ inline std::string DrawnWith(const char* picture) {
     return drawn;
 }
 
+// The backend's texture of a picture of data/, as a frame's draws bind it; 0 when it does not load.
+inline uint32_t DrawnAs(const char* name) {
+    Texture* texture = textureManager.GetTexture(0, name);
+    if (!texture) return 0;
+    LoadPendingTextures();
+    const uint32_t drawnAs = texture->handle != 0 ? renderDevice->BackendTexture(texture->handle) : 0;
+    textureManager.ReleaseTexture(texture);
+    return drawnAs;
+}
+
 // The draws of a frame's trace made with the picture (as DrawnWith gives it).
 inline int DrawsWith(const std::vector<std::string>& trace, const std::string& drawn) {
     if (drawn.empty()) return 0;
@@ -119,6 +130,45 @@ inline int DrawsWith(const std::vector<std::string>& trace, const std::string& d
         return line.rfind("draw ", 0) == 0 && line.size() >= drawn.size() &&
                line.compare(line.size() - drawn.size(), drawn.size(), drawn) == 0;
     }));
+}
+
+// --- Casting as a player does it (shared so that a fix to the clicks is made once) ---
+
+// The title left on Enter, then the quick hero choice: H, the hero's key, Enter; the intro watched.
+inline void BeginAs(DemoRun& run, const char* heroKey) {
+    run.Frames(5);
+    for (const char* key : {"enter", "h", heroKey, "enter"}) run.Strike(key);
+    ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the hero choice " << heroKey;
+    ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000)) << "the intro never ended";
+}
+
+// The point a little above a creature, where a click finds it.
+inline Vec3 Over(const Actor* actor) { return {actor->position.x, actor->position.y + 10.0f, actor->position.z}; }
+
+// The mouse buttons are bits: 1 the left, 2 the right.
+inline constexpr int kRightButton = 2;
+
+inline bool RightClick(DemoRun& run, const Vec3& world) {
+    const auto point = run.ScreenPointOf(world);
+    if (!point) return false;
+    run.Click(point->first, point->second, kRightButton, 1, 3);
+    return true;
+}
+
+// Waits until the hero can pay for the spell again, then right clicks at the point that where()
+// gives, again while the hero is not casting, until done() answers true.
+inline bool CastUntil(DemoRun& run, Spell* spell, const std::function<Vec3()>& where,
+                      const std::function<bool()>& done, int frames = 450) {
+    if (!spell) return false;
+    Actor* hero = Hero();
+    run.FramesUntil([&] { return spell->CanAfford(hero, spell->level); }, 60 * 30);
+    return run.FramesUntil(
+        [&] {
+            if (done()) return true;
+            if (!(hero->actionState & Actor::kActionCasting)) RightClick(run, where());
+            return false;
+        },
+        frames);
 }
 
 }  // namespace demo_run

@@ -57,6 +57,7 @@
 #include "support/log_capture.h"
 #include "support/manual_clock_backend.h"
 #include "support/platform_events.h"
+#include "support/temp_folder.h"
 #include "support/time_source.h"
 
 namespace demo_run {
@@ -469,6 +470,41 @@ inline void BeginNewGameAsPlayer(DemoRun& run, const std::string& name) {
     ASSERT_TRUE(run.ClickWidget("menu", "play"));
     ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after Play";
     run.Frames(10);
+}
+
+// The demo play tests' fixture, shared so that the skip and the home folder are set up once: the
+// test is skipped where the build has not made the demo's content; each test has a home of its own.
+class DemoTest : public testing::Test {
+protected:
+    explicit DemoTest(const std::string& home) : home_(home) {}
+    void SetUp() override {
+        if (!DemoContentMade()) GTEST_SKIP() << "the demo content is made by the build's demo_* targets";
+    }
+    TempFolder home_;
+};
+
+// Clicks on the smith (a click only while the hero stands idle) until his talk opens, then one
+// click past his words: his topics show. Shared so that a fix to the way to him is made once.
+inline void OpenTheSmithsTopics(DemoRun& run) {
+    const auto shown = [](const char* name) { return guiManager.FindVisibleWindow(name) != nullptr; };
+    ASSERT_TRUE(run.FramesUntil(
+        [&] {
+            if (shown("dialog_view") || shown("actor_list")) return true;
+            Actor* smith = nullptr;
+            for (DynamicObject* object : Here()->dynamicObjects->objects)
+                if (object->ownName == "smith")
+                    if (Actor* actor = AsActor(object); actor && !actor->IsDead()) {
+                        smith = actor;
+                        break;
+                    }
+            if (smith && (Hero()->actionState & Actor::kActionIdle))
+                run.ClickWorld({smith->position.x, smith->position.y + 10.0f, smith->position.z});
+            return false;
+        },
+        900))
+        << "the smith's talk did not open";
+    if (shown("dialog_view")) run.Click(600, 30, 1, 1, 10);
+    ASSERT_TRUE(run.FramesUntil([&] { return shown("actor_list"); }, 60)) << "no topics after his words";
 }
 
 }  // namespace demo_run

@@ -40,6 +40,10 @@ using demo_run::Carries;
 using demo_run::ChooseInMagicBook;
 using demo_run::ChooseInSkillWindow;
 using demo_run::DemoRun;
+using demo_run::BeginAs;
+using demo_run::CastUntil;
+using demo_run::Over;
+using demo_run::RightClick;
 using demo_run::DrawnWith;
 using demo_run::DrawsWith;
 using demo_run::Here;
@@ -105,51 +109,21 @@ Vec3 PlaceOf(EffectInstance* instance) {
     return at;
 }
 
-// --- What a player does ---
-
-void BeginAs(DemoRun& run, const char* heroKey) {
-    run.Frames(5);
-    for (const char* key : {"enter", "h", heroKey, "enter"}) run.Strike(key);
-    ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the hero choice " << heroKey;
-    ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000)) << "the intro never ended";
+// The creature looked up by its id at each call, as the pointer taken before may not outlive its fall.
+std::function<Actor*()> FoundAgain(const Actor* actor) {
+    const int32_t id = actor->id;
+    return [id] { return AsActor(Here()->dynamicObjects->FindById(id, 0)); };
 }
 
-Vec3 Over(const Actor* actor) { return {actor->position.x, actor->position.y + 10.0f, actor->position.z}; }
+// --- What a player does ---
 
 Vec3 GroundNear(const Vec3& at, float dx, float dz) {
     return {at.x + dx, Here()->GroundHeightAt(at.x + dx, at.z + dz), at.z + dz};
 }
 
-constexpr int kRightButton = 2;
-
-bool RightClick(DemoRun& run, const Vec3& world) {
-    const auto point = run.ScreenPointOf(world);
-    if (!point) return false;
-    run.Click(point->first, point->second, kRightButton, 1, 3);
-    return true;
-}
-
-// Right clicks at where() while the hero is not casting, once she can pay, until done().
-bool CastUntil(DemoRun& run, Spell* spell, const std::function<Vec3()>& where, const std::function<bool()>& done,
-               int frames = 450) {
-    if (!spell) return false;
-    Actor* hero = Hero();
-    run.FramesUntil([&] { return spell->CanAfford(hero, spell->level); }, 60 * 30);
-    return run.FramesUntil(
-        [&] {
-            if (done()) return true;
-            if (!(hero->actionState & Actor::kActionCasting)) RightClick(run, where());
-            return false;
-        },
-        frames);
-}
-
-class DemoEffectsTest : public testing::Test {
+class DemoEffectsTest : public demo_run::DemoTest {
 protected:
-    void SetUp() override {
-        if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the demo content is made by the build's demo_* targets";
-    }
-    TempFolder home_{"veltor_demo_effects"};
+    DemoEffectsTest() : DemoTest("veltor_demo_effects") {}
 };
 
 // Velt chooses his strong hit and strikes the goblin by clicks on it until a blow turns critical:
@@ -168,8 +142,7 @@ TEST_F(DemoEffectsTest, VeltsCriticalAndStunningBlowsShowTheirEffects) {
 
         Actor* goblin = Goblin();
         ASSERT_NE(goblin, nullptr);
-        const int32_t goblinId = goblin->id;
-        const auto goblinHere = [goblinId] { return AsActor(Here()->dynamicObjects->FindById(goblinId, 0)); };
+        const auto goblinHere = FoundAgain(goblin);
         const char* trail = "data\\fx\\demo\\swing.trail";
         const char* spray = "data\\fx\\demo\\splash.part";
         ASSERT_TRUE(OnModel(hero, trail).empty()) << "a swing trail before any blow";
@@ -243,8 +216,7 @@ TEST_F(DemoEffectsTest, MiresStormShieldAndHealing) {
         ASSERT_NE(hero, nullptr);
         Actor* goblin = Goblin();
         ASSERT_NE(goblin, nullptr);
-        const int32_t goblinId = goblin->id;
-        const auto goblinHere = [goblinId] { return AsActor(Here()->dynamicObjects->FindById(goblinId, 0)); };
+        const auto goblinHere = FoundAgain(goblin);
         // The storm: the second thunder she knows, aimed at the ground beside the goblin, which is weak (hurt before
         // she came); the bolt runs from her to it and fells it, and zaps leap round it into the ground.
         goblin->SetHitPoints(5.0f);
@@ -308,8 +280,7 @@ TEST_F(DemoEffectsTest, KeshsCallMarksTheSpotAndTheCalled) {
         ASSERT_NE(hero, nullptr);
         Actor* goblin = Goblin();
         ASSERT_NE(goblin, nullptr);
-        const int32_t goblinId = goblin->id;
-        const auto goblinHere = [goblinId] { return AsActor(Here()->dynamicObjects->FindById(goblinId, 0)); };
+        const auto goblinHere = FoundAgain(goblin);
         const Vec3 spot = GroundNear(goblin->position, 40.0f, 0.0f);
         Spell* call = ChooseInMagicBook(run, "data\\magic\\spell_call.spell");
         const float mana = hero->mana;

@@ -43,13 +43,6 @@ std::string Int(float value) { return std::to_string(static_cast<int>(value)); }
 
 GUIWindow* Shown(const char* name) { return guiManager.FindVisibleWindow(name); }
 
-Actor* Named(const char* name) {
-    for (DynamicObject* object : Here()->dynamicObjects->objects)
-        if (object->ownName == name)
-            if (Actor* actor = AsActor(object); actor && !actor->IsDead()) return actor;
-    return nullptr;
-}
-
 // How far the hero stands from where it stood, over the ground.
 float Moved(const Vec3& from) {
     const Vec3& at = demo_run::Hero()->position;
@@ -180,18 +173,8 @@ TEST_F(DemoHudWindowsTest, TheSheetShowsTheHerosNumbersAndHoldsTheWorld) {
         EXPECT_TRUE(run.FramesUntil([&] { return Moved(held) > 5.0f; }, 60)) << "the hero did not walk on";
 
         // The smith's topics: the one under the pointer is chosen as the pointer moves, before any click.
-        ASSERT_TRUE(run.FramesUntil(
-            [&] {
-                if (Shown("dialog_view") || Shown("actor_list")) return true;
-                Actor* smith = Named("smith");
-                if (smith && (demo_run::Hero()->actionState & Actor::kActionIdle))
-                    run.ClickWorld({smith->position.x, smith->position.y + 10.0f, smith->position.z});
-                return false;
-            },
-            900))
-            << "the smith's talk did not open";
-        if (Shown("dialog_view")) run.Click(600, 30, 1, 1, 10);
-        ASSERT_TRUE(run.FramesUntil([] { return Shown("actor_list") != nullptr; }, 60)) << "no topics after his words";
+        demo_run::OpenTheSmithsTopics(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
         auto* topics = dynamic_cast<GUIList*>(DemoRun::VisibleWidget("actor_list", "list"));
         ASSERT_TRUE(topics && topics->Count() > 1 && topics->items[0]->widget && topics->items[1]->widget);
         for (int row : {1, 0}) {

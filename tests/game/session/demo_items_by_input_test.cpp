@@ -82,14 +82,6 @@ std::vector<Item*> LyingItems(const std::string& definition) {
     return found;
 }
 
-// A living actor of the location by its own name.
-Actor* Named(const char* name) {
-    for (DynamicObject* object : Here()->dynamicObjects->objects)
-        if (object->ownName == name)
-            if (Actor* actor = AsActor(object); actor && !actor->IsDead()) return actor;
-    return nullptr;
-}
-
 Vec3 Above(const Vec3& at, float lift = 3.0f) { return {at.x, at.y + lift, at.z}; }
 
 // The item's cell as drawn in the window it shows in; none when it shows nowhere.
@@ -190,12 +182,9 @@ float CastAFireball(DemoRun& run, const char* weaponFx = nullptr, bool* flared =
     return damage;
 }
 
-class DemoItemsByInputTest : public testing::Test {
+class DemoItemsByInputTest : public demo_run::DemoTest {
 protected:
-    void SetUp() override {
-        if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the demo content is made by the build's demo_* targets";
-    }
-    TempFolder home_{"veltor_demo_items"};
+    DemoItemsByInputTest() : DemoTest("veltor_demo_items") {}
     TempFolder root_{"veltor_demo_items_root"};
 };
 
@@ -316,17 +305,8 @@ TEST_F(DemoItemsByInputTest, APlayerTakesReadsWieldsBuysAndBreaksOutTheDemosItem
 
         // The smith's shop: armour on its arms page; a right click on the cheapest piece buys it.
         hero->gold = 2000;  // the purse of a hero who has played a while
-        ASSERT_TRUE(run.FramesUntil(
-            [&] {
-                if (Shown("dialog_view") || Shown("actor_list")) return true;
-                Actor* smith = Named("smith");
-                if (smith && (hero->actionState & Actor::kActionIdle)) run.ClickWorld(Above(smith->position, 10.0f));
-                return false;
-            },
-            900))
-            << "the smith's talk did not open";
-        if (Shown("dialog_view")) run.Click(600, 30, 1, 1, 10);
-        ASSERT_TRUE(run.FramesUntil([] { return Shown("actor_list") != nullptr; }, 60)) << "no topics after his words";
+        demo_run::OpenTheSmithsTopics(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
         auto* topics = dynamic_cast<GUIList*>(DemoRun::VisibleWidget("actor_list", "list"));
         ASSERT_TRUE(topics && topics->Count() > 1 && topics->items[1]->widget);
         ClickOn(run, *topics->items[1]->widget, 1);

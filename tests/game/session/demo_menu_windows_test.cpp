@@ -40,20 +40,9 @@ using demo_run::RunApart;
 
 GUIWindow* Shown(const char* name) { return guiManager.FindVisibleWindow(name); }
 
-// A living actor of the location by its own name.
-Actor* Named(const char* name) {
-    for (DynamicObject* object : Here()->dynamicObjects->objects)
-        if (object->ownName == name)
-            if (Actor* actor = AsActor(object); actor && !actor->IsDead()) return actor;
-    return nullptr;
-}
-
-class DemoMenuWindowsTest : public testing::Test {
+class DemoMenuWindowsTest : public demo_run::DemoTest {
 protected:
-    void SetUp() override {
-        if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the build has not made the demo's content";
-    }
-    TempFolder home_{"veltor_demo_menu_windows"};
+    DemoMenuWindowsTest() : DemoTest("veltor_demo_menu_windows") {}
 };
 
 // The caption a widget shows; empty for one that shows none.
@@ -166,18 +155,8 @@ TEST_F(DemoMenuWindowsTest, TheOptionsPageActsAndTheEquipmentWindowTakesWhatIsBo
         hero->gold = 5000;  // the purse of a hero who has played a while
 
         // At the smith's: the trade.
-        ASSERT_TRUE(run.FramesUntil(
-            [&] {
-                if (Shown("dialog_view") || Shown("actor_list")) return true;
-                Actor* smith = Named("smith");
-                if (smith && (hero->actionState & Actor::kActionIdle))
-                    run.ClickWorld({smith->position.x, smith->position.y + 10.0f, smith->position.z});
-                return false;
-            },
-            900))
-            << "the smith's talk did not open";
-        if (Shown("dialog_view")) run.Click(600, 30, 1, 1, 10);
-        ASSERT_TRUE(run.FramesUntil([] { return Shown("actor_list") != nullptr; }, 60)) << "no topics after his words";
+        demo_run::OpenTheSmithsTopics(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
         auto* topics = dynamic_cast<GUIList*>(DemoRun::VisibleWidget("actor_list", "list"));
         ASSERT_TRUE(topics && topics->Count() > 1 && topics->items[1]->widget);
         ClickOn(run, *topics->items[1]->widget, 10);

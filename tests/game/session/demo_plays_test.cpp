@@ -141,14 +141,6 @@ const GUIObject* DialogButton(ItemTradeDialog& dialog, const char* key) {
     return nullptr;
 }
 
-// A living actor of the location by its own name.
-Actor* Named(const char* name) {
-    for (DynamicObject* object : Here()->dynamicObjects->objects)
-        if (object->ownName == name)
-            if (Actor* actor = AsActor(object); actor && !actor->IsDead()) return actor;
-    return nullptr;
-}
-
 // The cursor picture of that name shows, and no other.
 bool CursorShows(const char* name) {
     const GUIImage* picture = guiManager.cursorWindow.images.Find(name);
@@ -158,18 +150,8 @@ bool CursorShows(const char* name) {
 // A click on the smith, then on his trade topic: the shop and the inventory show.
 void OpenTheSmithsShop(DemoRun& run) {
     Actor* hero = Hero();
-    ASSERT_TRUE(run.FramesUntil(
-        [&] {
-            if (Shown("dialog_view") || Shown("actor_list")) return true;
-            Actor* smith = Named("smith");
-            if (smith && (hero->actionState & Actor::kActionIdle))
-                run.ClickWorld({smith->position.x, smith->position.y + 10.0f, smith->position.z});
-            return false;
-        },
-        900))
-        << "the smith's talk did not open";
-    if (Shown("dialog_view")) run.Click(600, 30, 1, 1, 10);
-    ASSERT_TRUE(run.FramesUntil([] { return Shown("actor_list") != nullptr; }, 60)) << "no topics after his words";
+    demo_run::OpenTheSmithsTopics(run);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     auto* topics = dynamic_cast<GUIList*>(DemoRun::VisibleWidget("actor_list", "list"));
     ASSERT_TRUE(topics && topics->Count() > 1 && topics->items[1]->widget);
     ClickOn(run, *topics->items[1]->widget);

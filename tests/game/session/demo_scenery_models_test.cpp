@@ -2,6 +2,7 @@
 // trees' leaves drift over their crowns while the tall trees' leaves stay in place.
 
 #include "game/demo_run.h"
+#include "game/demo_magic.h"
 
 #include <cstring>
 #include <set>
@@ -49,15 +50,6 @@ public:
     std::vector<UvSeen> draws;
 };
 
-uint32_t DrawnAs(const char* name) {
-    Texture* texture = textureManager.GetTexture(0, name);
-    if (!texture) return 0;
-    LoadPendingTextures();
-    const uint32_t drawnAs = texture->handle != 0 ? renderDevice->BackendTexture(texture->handle) : 0;
-    textureManager.ReleaseTexture(texture);
-    return drawnAs;
-}
-
 // The first-vertex coordinates of the draws with one of the textures in the next frame.
 std::set<std::pair<float, float>> NextFramesUv(DemoRun& run, const std::set<uint32_t>& textures) {
     auto* recorder = static_cast<UvRecordingBackend*>(demo_run::backend);
@@ -83,12 +75,9 @@ std::vector<PlacedModel*> Trees(int alternative) {
     return trees;
 }
 
-class DemoSceneryModelsTest : public testing::Test {
+class DemoSceneryModelsTest : public demo_run::DemoTest {
 protected:
-    void SetUp() override {
-        if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the demo content is made by the build's demo_* targets";
-    }
-    TempFolder home_{"veltor_demo_scenery_models"};
+    DemoSceneryModelsTest() : DemoTest("veltor_demo_scenery_models") {}
 };
 
 // In one game: the small trees' crowns are drawn with their leaf picture sliding over them from frame
@@ -101,7 +90,7 @@ TEST_F(DemoSceneryModelsTest, SmallTreesLeavesDriftOverTheirCrowns) {
         ASSERT_FALSE(testing::Test::HasFatalFailure());
 
         ASSERT_FALSE(Trees(1).empty()) << "the demo location has no small tree";
-        const uint32_t drift = DrawnAs("data\\models\\demo\\tree\\tree_leaves");
+        const uint32_t drift = demo_run::DrawnAs("data\\models\\demo\\tree\\tree_leaves");
         ASSERT_NE(drift, 0u) << "the small trees' leaf picture does not load";
 
         // A small tree in view: its crown is drawn with the drifting leaves; over half a second the

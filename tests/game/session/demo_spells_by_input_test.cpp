@@ -53,6 +53,10 @@ using demo_run::CentreOf;
 using demo_run::ChooseInSkillWindow;
 using demo_run::ChooseInMagicBook;
 using demo_run::DemoRun;
+using demo_run::BeginAs;
+using demo_run::CastUntil;
+using demo_run::Over;
+using demo_run::RightClick;
 using demo_run::DrawnWith;
 using demo_run::DrawsWith;
 using demo_run::Here;
@@ -131,47 +135,10 @@ bool FrameDrawsLayer(DemoRun& run, const char* name) {
 
 // --- What a player does ---
 
-// The title left on Enter, then the quick hero choice: H, the hero's key, Enter; the intro watched.
-void BeginAs(DemoRun& run, const char* heroKey) {
-    run.Frames(5);
-    for (const char* key : {"enter", "h", heroKey, "enter"}) run.Strike(key);
-    ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the hero choice " << heroKey;
-    ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000)) << "the intro never ended";
-}
-
-// The point a little above a creature, where a click finds it.
-Vec3 Over(const Actor* actor) { return {actor->position.x, actor->position.y + 10.0f, actor->position.z}; }
-
 Vec3 GroundBeside(float dx, float dz) {
     Vec3 at{Hero()->position.x + dx, 0.0f, Hero()->position.z + dz};
     at.y = Here()->GroundHeightAt(at.x, at.z);
     return at;
-}
-
-// The mouse buttons are bits: 1 the left, 2 the right.
-constexpr int kRightButton = 2;
-
-bool RightClick(DemoRun& run, const Vec3& world) {
-    const auto point = run.ScreenPointOf(world);
-    if (!point) return false;
-    run.Click(point->first, point->second, kRightButton, 1, 3);
-    return true;
-}
-
-// Waits until the hero can pay for the spell again, then right clicks at the point that where()
-// gives, again while the hero is not casting, until done() answers true.
-bool CastUntil(DemoRun& run, Spell* spell, const std::function<Vec3()>& where, const std::function<bool()>& done,
-               int frames = 450) {
-    if (!spell) return false;
-    Actor* hero = Hero();
-    run.FramesUntil([&] { return spell->CanAfford(hero, spell->level); }, 60 * 30);
-    return run.FramesUntil(
-        [&] {
-            if (done()) return true;
-            if (!(hero->actionState & Actor::kActionCasting)) RightClick(run, where());
-            return false;
-        },
-        frames);
 }
 
 // The info memo's text, line by line (the demo's strings are 8-bit).
@@ -186,13 +153,10 @@ std::string InfoText() {
     return text;
 }
 
-class DemoSpellsByInputTest : public testing::Test {
+class DemoSpellsByInputTest : public demo_run::DemoTest {
 protected:
-    void SetUp() override {
-        if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the demo content is made by the build's demo_* targets";
-    }
+    DemoSpellsByInputTest() : DemoTest("veltor_demo_spells_by_input") {}
     void TearDown() override { demo_run::extraSwitches.clear(); }
-    TempFolder home_{"veltor_demo_spells_by_input"};
 };
 
 // Velt: the skill window lists his learnt skills, pictured, and the strong hit chosen there shows its

@@ -4,6 +4,7 @@
 // casting motion, the snow that falls on the ridge, and the credits' text table.
 
 #include "game/demo_run.h"
+#include "game/demo_magic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,22 +91,9 @@ std::vector<BumpDraw> NextFramesBumpDraws(DemoRun& run, uint32_t drawnAs = 0, in
     return Recorder()->bumpDraws;
 }
 
-// The backend's texture of a picture of data/, as a frame's draws bind it; 0 when it does not load.
-uint32_t DrawnAs(const char* name) {
-    Texture* texture = textureManager.GetTexture(0, name);
-    if (!texture) return 0;
-    LoadPendingTextures();
-    const uint32_t drawnAs = texture->handle != 0 ? renderDevice->BackendTexture(texture->handle) : 0;
-    textureManager.ReleaseTexture(texture);
-    return drawnAs;
-}
-
-class DemoWorldTest : public testing::Test {
+class DemoWorldTest : public demo_run::DemoTest {
 protected:
-    void SetUp() override {
-        if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the demo content is made by the build's demo_* targets";
-    }
-    TempFolder home_{"veltor_demo_world"};
+    DemoWorldTest() : DemoTest("veltor_demo_world") {}
 };
 
 // The Options page shows the demo location behind it with its lake: with reflections on the lake is
@@ -123,7 +111,7 @@ TEST_F(DemoWorldTest, TheLakeRipplesItsReflectionWhichTheOptionsSwitchTurnsOnAnd
         run.Frames(3);
 
         // The mirrored scene holds the location's sky: the day's clouds drift over the water.
-        const uint32_t sky = DrawnAs("data\\sky\\demo_sky_plane");
+        const uint32_t sky = demo_run::DrawnAs("data\\sky\\demo_sky_plane");
         ASSERT_NE(sky, 0u) << "the mirrored sky's picture does not load";
         int skyDraws = 0;
         const std::vector<BumpDraw> on = NextFramesBumpDraws(run, sky, &skyDraws);
@@ -342,7 +330,7 @@ std::set<uint32_t> LeafPictures() {
     std::set<uint32_t> drawnAs;
     for (const char* name : {"data\\models\\demo\\tree\\tree_leaves00", "data\\models\\demo\\tree\\tree_leaves01",
                              "data\\models\\demo\\tree\\tree_leaves02", "data\\models\\demo\\tree\\tree_leaves03"})
-        drawnAs.insert(DrawnAs(name));
+        drawnAs.insert(demo_run::DrawnAs(name));
     return drawnAs;
 }
 
@@ -393,7 +381,7 @@ TEST_F(DemoWorldTest, ATallTreeFadesOverTheHero) {
 
 // Flake draws in the next frame: draws with the scripts' flake picture bound.
 int FlakeDraws(DemoRun& run) {
-    const uint32_t flake = DrawnAs("data\\bitmap\\fx\\particle");
+    const uint32_t flake = demo_run::DrawnAs("data\\bitmap\\fx\\particle");
     int draws = 0;
     for (const DrawSeen& draw : NextFramesDraws(run)) draws += flake != 0 && draw.texture == flake;
     return draws;

@@ -28,6 +28,7 @@
 #include "app/textures/load_pending_textures.h"
 #include "app/textures/texture_manager.h"
 #include "game/demo_run.h"
+#include "game/demo_magic.h"
 #include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/text/screen_text.h"
@@ -170,16 +171,6 @@ void TakeThePortal(DemoRun& run) {
         << "a click on the portal did not lead to the ridge";
 }
 
-// The backend's texture of a picture of data/, as a frame's draws bind it; 0 when it does not load.
-uint32_t DrawnAs(const char* name) {
-    Texture* texture = textureManager.GetTexture(0, name);
-    if (!texture) return 0;
-    LoadPendingTextures();
-    const uint32_t drawnAs = texture->handle != 0 ? renderDevice->BackendTexture(texture->handle) : 0;
-    textureManager.ReleaseTexture(texture);
-    return drawnAs;
-}
-
 // The draws of the picture in the next frame.
 int NextFrameDrawsOf(DemoRun& run, uint32_t picture) {
     draw_recording::recorder->draws.clear();
@@ -195,13 +186,9 @@ SlideShowWindow* ShownSlideShow() {
     return nullptr;
 }
 
-class RidgeShowcaseTest : public testing::Test {
+class RidgeShowcaseTest : public demo_run::DemoTest {
 protected:
-    void SetUp() override {
-        if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the demo content is made by the build's demo_* targets";
-    }
-
-    TempFolder home_{"veltor_ridge_showcase"};
+    RidgeShowcaseTest() : DemoTest("veltor_ridge_showcase") {}
 };
 
 TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
@@ -224,7 +211,7 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
         ASSERT_FALSE(words->lines.empty());
         EXPECT_EQ(words->lines[0].text, "The Ridge") << "the slide does not name the ridge";
         EXPECT_EQ(words->lines[0].colour, 0xFFFFD890u) << "the ridge's name is not in the heading's gold";
-        const uint32_t picture = DrawnAs("data\\levels\\demo\\ridge");
+        const uint32_t picture = demo_run::DrawnAs("data\\levels\\demo\\ridge");
         ASSERT_NE(picture, 0u);
         EXPECT_GT(NextFrameDrawsOf(run, picture), 0) << "the slide does not show the ridge's picture";
         const int screenW = renderDevice->width, screenH = renderDevice->height;
@@ -257,9 +244,9 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
 
         // Vapour rises from the vent beside the arrival point, drawn as its grey wisps; the storm's
         // cloud bank is not in the sky before the scene.
-        const uint32_t wisp = DrawnAs("data\\fx\\demo\\smoke0");
-        const uint32_t stormClouds = DrawnAs("data\\sky\\demo_sky_plane_night");
-        const uint32_t flake = DrawnAs("data\\bitmap\\fx\\particle");
+        const uint32_t wisp = demo_run::DrawnAs("data\\fx\\demo\\smoke0");
+        const uint32_t stormClouds = demo_run::DrawnAs("data\\sky\\demo_sky_plane_night");
+        const uint32_t flake = demo_run::DrawnAs("data\\bitmap\\fx\\particle");
         ASSERT_NE(wisp, 0u);
         ASSERT_NE(stormClouds, 0u);
         ASSERT_NE(flake, 0u);
