@@ -300,7 +300,7 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
             std::string key, words;
             int from = -1, to = -1, glyphs = 0;
             bool voiced = false, overHead = false, waited = true;
-        } call[2] = {{"sentry_call_@01"}, {"sentry_call_@02"}};
+        } call[2] = {{"sentry_call_@01", ""}, {"sentry_call_@02", ""}};
         bool boxAfter = false;
         const auto listen = [&] {
             for (Line& line : call) {
