@@ -1,6 +1,7 @@
 // Steps 5 .. 7 of the demo played by mouse and keys: the smith's quest, his shop, the map dragged, a
 // weapon equipped.
 
+#include <cctype>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -126,6 +127,15 @@ const std::map<std::string, std::string> kWeaponNames = {
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
+// Whether a tooltip's first line names the item: a generated name keeps the base name lower case after
+// a prefix (the configuration's lowCaseAfterPrefix), as in "Bright leather cap".
+bool HeadedBy(const std::string& text, std::string name) {
+    std::string first = FirstLine(text);
+    for (std::string* s : {&first, &name})
+        for (char& c : *s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return first.find(name) != std::string::npos;
+}
+
 // An item carried by the mouse: a click takes it up on one point, the pointer moves to the other and
 // a second click puts it down there.
 void Carry(InputDriver& d, int fromX, int fromY, int toX, int toY) {
@@ -210,7 +220,7 @@ void TradeAtTheShop(InputDriver& d) {
         const std::optional<int> price = PriceShown(d, weapon, "Price:");
         EXPECT_TRUE(price && *price > 0) << weapon.item << "'s tooltip shows no price: \"" << d.Text("hint", "memo") << "\"";
         if (shown != kWeaponNames.end()) {
-            EXPECT_NE(FirstLine(d.Text("hint", "memo")).find(shown->second), std::string::npos)
+            EXPECT_TRUE(HeadedBy(d.Text("hint", "memo"), shown->second))
                 << "the " << weapon.item << "'s tooltip is not headed by its name: \"" << d.Text("hint", "memo") << "\"";
         }
     }
@@ -228,7 +238,7 @@ void TradeAtTheShop(InputDriver& d) {
     ASSERT_NE(ring, carried.end()) << "the inventory shows no ring (it holds " << Names(carried) << ")";
     const std::optional<int> sellPrice = PriceShown(d, *ring, "Sells for:");
     ASSERT_TRUE(sellPrice.has_value()) << "the ring's tooltip shows no sell price: \"" << d.Text("hint", "memo") << "\"";
-    EXPECT_NE(FirstLine(d.Text("hint", "memo")).find("Copper ring"), std::string::npos)
+    EXPECT_TRUE(HeadedBy(d.Text("hint", "memo"), "Copper ring"))
         << "the ring's tooltip is not headed by its name: \"" << d.Text("hint", "memo") << "\"";
     const InputDriver::Rect stock = InputDriver::DrawnRectOf(*arms);
     Carry(d, ring->rect.CentreX(), ring->rect.CentreY(), stock.CentreX(), stock.CentreY());
