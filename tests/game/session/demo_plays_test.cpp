@@ -149,7 +149,6 @@ bool CursorShows(const char* name) {
 
 // A click on the smith, then on his trade topic: the shop and the inventory show.
 void OpenTheSmithsShop(DemoRun& run) {
-    Actor* hero = Hero();
     demo_run::OpenTheSmithsTopics(run);
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     auto* topics = dynamic_cast<GUIList*>(DemoRun::VisibleWidget("actor_list", "list"));
