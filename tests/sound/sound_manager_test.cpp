@@ -686,7 +686,9 @@ TEST_F(SoundManagerTest, DemoSoundsPlayOnTheSdlOutput) {
     ASSERT_EQ(click, 1);
     EXPECT_TRUE(SoundIsPlaying(click));
     EXPECT_TRUE(waitFor([&] { return !SoundIsPlaying(click); }));
-    EXPECT_TRUE(soundChannels[0]->ended);
+    // The channel lets go of its id when the data runs out, and is marked ended a moment later,
+    // when the sound thread sees the buffer's end.
+    EXPECT_TRUE(waitFor([&] { return soundChannels[0]->ended.load(); }));
 
     SoundPlayMusic("data\\music\\demo_theme.ogg", 1, 0);
     ASSERT_TRUE(SoundIsMusicPlaying());
