@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/draw/screen_capture.h"
 #include "app/shell/frame_loop.h"
 #include "app/shell/loading_screen.h"
 #include "app/textures/bitmap.h"
@@ -19,6 +20,7 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/system/keyboard.h"
 #include "game/session/game_session.h"
+#include "gui/manager/gui_manager.h"
 #include "game/bindings/script_args.h"
 #include "game/bindings/script_paths.h"
 #include "platform/lua/script_compat.h"
@@ -149,6 +151,10 @@ bool GameToSave(const char* file) {
 bool WriteScriptSave(const std::optional<std::string>& file, const std::string& name, bool nameIsKey) {
     const char* path = file ? file->c_str() : nullptr;
     if (!GameToSave(path)) return false;
+    // A save a script writes in play (the demo's F8) shows the game as it is now: without this it
+    // would carry the picture held since the menu last opened, or none at all. The menu's own save
+    // keeps the frame before the menu opened.
+    if (!guiManager.IsMenuModeOn()) CaptureSaveThumbnail(true);
     if (path) return gameSession.SaveGame(path, name.c_str(), nameIsKey);
     return gameSession.SaveToNextSlot(name.c_str(), nameIsKey);
 }

@@ -769,6 +769,12 @@ TEST_F(DemoPersonTest, TheRoadSwordRaisesItsPickUpFlagWhenAClickTakesIt) {
 // An item taken out of the inventory onto the cursor belongs to nobody. The game ended with it in
 // the hand (F8), the next game begins with the hand empty.
 TEST_F(DemoPersonTest, ANewGameBeginsWithNothingInTheHand) {
+    // With a colour plane, so that a save's picture can be taken.
+    demo_run::nullBackendMaker = [] {
+        NullBackendConfig config = DefaultNullBackendConfig();
+        config.pixels = true;
+        return std::make_unique<NullBackend>(config);
+    };
     RunApart(home_.path / "run", [](DemoRun& run) {
         BeginNewGame(run);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
@@ -785,6 +791,16 @@ TEST_F(DemoPersonTest, ANewGameBeginsWithNothingInTheHand) {
         run.Strike("f8");
         ASSERT_TRUE(run.FramesUntil([] { return guiManager.activeMenu && gameSession.userName.empty(); }, 120))
             << "F8 did not end the game";
+        // The save F8 wrote carries its own picture of the game, which the load page shows beside it:
+        // no menu opened in this game to leave one behind.
+        int saves = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(run.UserFolder())) {
+            if (entry.path().extension() != ".sav") continue;
+            ++saves;
+            EXPECT_TRUE(fs::exists(fs::path(entry.path()).replace_extension(".tga")))
+                << entry.path() << " was written without its picture";
+        }
+        EXPECT_EQ(saves, 1) << "F8 wrote no save";
         // The hero choice's button kept its switch from the first game: the first H puts it off.
         for (int i = 0; i < 2 && !guiManager.FindVisibleWindow("choose_hero"); ++i) run.Strike("h");
         run.Strike("f1");
@@ -792,6 +808,7 @@ TEST_F(DemoPersonTest, ANewGameBeginsWithNothingInTheHand) {
         ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no second game";
         EXPECT_EQ(guiManager.dragWindow.dynamicWidgets.widgets.count, 0) << "the hand still holds the ring";
     });
+    demo_run::nullBackendMaker = nullptr;
 }
 
 // config.txt may begin a game with a location, a slide show or a window in place of BEGIN_NOW. A
