@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/path_resolver.h"
 #include "support/data_folder.h"
 #include "sound/ogg_test_util.h"
 #include "sound/wav_test_util.h"
@@ -86,3 +93,49 @@ TEST(OggDecoderTest, SkipsHolesAndEndsAtALinkOfAnotherFormat) {
 }
 
 }  // namespace
+
+namespace demo_voices {
+
+std::vector<int16_t> Decoded(const std::string& path) {
+    OggDecoder decoder;
+    EXPECT_EQ(decoder.Open(path.c_str()), OggDecoder::kOpened) << path;
+    std::vector<int16_t> samples;
+    std::vector<uint8_t> buffer(8192);
+    while (const uint32_t got = decoder.Decode(buffer.data(), static_cast<uint32_t>(buffer.size()))) {
+        for (uint32_t i = 0; i + 1 < got; i += 2) samples.push_back(static_cast<int16_t>(buffer[i] | (buffer[i + 1] << 8)));
+    }
+    return samples;
+}
+
+// How alike two sounds are, from -1 to 1: 1 for the same waveform.
+double Likeness(const std::vector<int16_t>& a, const std::vector<int16_t>& b) {
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        ab += static_cast<double>(a[i]) * b[i];
+        aa += static_cast<double>(a[i]) * a[i];
+        bb += static_cast<double>(b[i]) * b[i];
+    }
+    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 1.0;
+}
+
+}  // namespace demo_voices
+
+// Each line of the demo's dialogues is heard in a voice of its own: a hero's variant of the guard's
+// greeting does not sound as the plain greeting does, nor one line of the smith as his other.
+TEST(OggDecoderTest, TheDemosLinesEachSoundTheirOwn) {
+    const std::string previousRoot = DataRoot();
+    SetDataRoot(std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path().string());
+    ClearPathCache();
+    const char* lines[] = {"welcome_@01", "welcome_@01.VELT", "welcome_@02", "smith_work_@01", "smith_work_@02",
+                           "ridge_warning_@01", "old_chronicle"};
+    std::vector<std::vector<int16_t>> voices;
+    for (const char* line : lines) {
+        voices.push_back(demo_voices::Decoded(std::string("data\\speech\\") + line + ".ogg"));
+        ASSERT_GT(voices.back().size(), 22050u) << line << " is shorter than a second";
+    }
+    for (size_t i = 0; i < voices.size(); ++i)
+        for (size_t j = i + 1; j < voices.size(); ++j)
+            EXPECT_LT(demo_voices::Likeness(voices[i], voices[j]), 0.5) << lines[i] << " sounds as " << lines[j];
+    SetDataRoot(previousRoot);
+    ClearPathCache();
+}

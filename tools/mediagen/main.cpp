@@ -184,8 +184,14 @@ double Theme(int frame, int channel) {
 }
 
 // A voice-like buzz: harmonics of a falling pitch weighted by two formant peaks that move between the
-// vowels of four syllables, each syllable rising and falling in loudness.
-double Speech(int frame, int) {
+// vowels of four syllables, each syllable rising and falling in loudness. A voice has its own pitch and
+// its own order of vowels, so that two lines never sound alike.
+struct Voice {
+    double pitch = 150.0;  // at the line's start, in Hz; it falls by a fifth over the line
+    int firstVowel = 0;
+};
+
+double SpeechOf(const Voice& voice, int frame) {
     constexpr double kRate = 22050.0;
     constexpr double kSyllable = 0.36;
     constexpr double kFormants[4][2] = {{700, 1200}, {300, 2300}, {500, 900}, {650, 1700}};
@@ -193,16 +199,37 @@ double Speech(int frame, int) {
     const int syllable = std::min(3, static_cast<int>(t / kSyllable));
     const double inSyllable = t - syllable * kSyllable;
     const double loudness = std::pow(std::sin(kPi * std::fmin(1.0, inSyllable / (kSyllable * 0.9))), 2);
-    const double pitch = 150.0 - 30.0 * t;
-    const double phase = 2 * kPi * (150.0 * t - 15.0 * t * t);  // the integral of the pitch
+    const double fall = voice.pitch / 5.0;  // Hz per second
+    const double pitch = voice.pitch - fall * t;
+    const double phase = 2 * kPi * (voice.pitch * t - fall / 2.0 * t * t);  // the integral of the pitch
+    const int vowel = (syllable + voice.firstVowel) % 4;
     double value = 0;
     for (int k = 1; k * pitch < 4000.0; ++k) {
         const double f = k * pitch;
         double weight = 0;
-        for (double formant : kFormants[syllable]) weight += std::exp(-std::pow((f - formant) / 150.0, 2));
+        for (double formant : kFormants[vowel]) weight += std::exp(-std::pow((f - formant) / 150.0, 2));
         value += weight * std::sin(k * phase) / std::sqrt(k);
     }
     return 0.3 * loudness * value;
+}
+
+double Speech(int frame, int) { return SpeechOf(Voice{}, frame); }
+
+// Each dialogue entry's voice: the speaker's pitch from the dialogue's name (the part before "_@"),
+// between 95 and 215 Hz, raised a little by the line's own name, and where its vowels begin, also by the
+// line's name (FNV-1a hashes). A hero's own variant of a line is another name: the same speaker says
+// other words.
+uint32_t NameHash(const std::string& name) {
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : name) hash = (hash ^ c) * 16777619u;
+    return hash;
+}
+
+Voice VoiceOf(const std::string& name) {
+    const uint32_t speaker = NameHash(name.substr(0, name.find("_@")));
+    const uint32_t line = NameHash(name);
+    return Voice{95.0 + 15.0 * static_cast<double>(speaker % 9) + 6.0 * static_cast<double>((line / 4) % 5),
+                 static_cast<int>(line % 4)};
 }
 
 // Uncompressed 24-bit TGA, top row first.
@@ -315,7 +342,8 @@ int main(int argc, char** argv) {
     }
     for (const std::string& name : voices) {
         const std::string path = dir + "/speech/" + name + ".ogg";
-        if (!WriteOgg(path, 1, 22050, 22050 * 36 / 25, Speech)) {
+        const Voice voice = VoiceOf(name);
+        if (!WriteOgg(path, 1, 22050, 22050 * 36 / 25, [voice](int frame, int) { return SpeechOf(voice, frame); })) {
             std::fprintf(stderr, "mediagen: cannot write %s\n", path.c_str());
             return 1;
         }
