@@ -1,7 +1,7 @@
-// What the demo's locations keep of their own, as a player meets it in one play (demo_run.h: the
-// whole program on the repository's data/, headless, fed keys and clicks): the valley's polished
-// surfaces gleam with its sky by day (its sheen texture), the ridge has none; the ridge, left
-// behind, is freed, and a return finds it as it was left.
+// What the demo's locations and its configuration keep, as a player meets it in one play
+// (demo_run.h: the whole program on the repository's data/, headless, fed keys and clicks): the
+// valley's polished surfaces gleam with its sky by day (its sheen texture), the ridge has none; the
+// ridge, left behind, is freed, and a return finds it as it was left; quitting plays the farewell.
 
 #include <algorithm>
 #include <cmath>
@@ -11,12 +11,18 @@
 #include "game/demo_run.h"
 #include "game/demo_magic.h"
 
+#include "app/draw/font.h"
 #include "characters/actor/actor.h"
 #include "events/active_box.h"
 #include "events/slide_show.h"
+#include "foundation/logging/exception.h"
+#include "foundation/text/localisation.h"
 #include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
+#include "gui/widgets/gui_memo.h"
 #include "level/level_object_manager.h"
+#include "platform/render/render_device.h"
+#include "support/draw_recorder.h"
 #include "world/location/location.h"
 
 namespace {
@@ -27,17 +33,41 @@ using demo_run::Here;
 using demo_run::Hero;
 using demo_run::RunApart;
 
+using draw_recording::recorder;
+
 class DemoLocationKeysTest : public demo_run::DemoTest {
 protected:
     DemoLocationKeysTest() : DemoTest("veltor_demo_location_keys") {}
+    void SetUp() override {
+        DemoTest::SetUp();
+        demo_run::nullBackendMaker = draw_recording::MakeRecorder;
+    }
+    void TearDown() override { demo_run::nullBackendMaker = nullptr; }
 };
 
 bool InLocation(const char* name) { return Here() && Here()->baseName && std::string(Here()->baseName) == name; }
 
-bool SlidesShown() {
+SlideShowWindow* ShownSlideShow() {
     for (GUIWindow* window : guiManager.visibleStack)
-        if (window->kindBits & kSlideShowWindowKind) return true;
-    return false;
+        if (auto* show = dynamic_cast<SlideShowWindow*>(window)) return show;
+    return nullptr;
+}
+bool SlidesShown() { return ShownSlideShow() != nullptr; }
+
+std::string LinesOf(const GUIMemo* memo) {
+    std::string text;
+    for (const MemoLine& line : memo->lines) text += line.text + "|";
+    return text;
+}
+
+// Whether a line of the text is drawn in the GUI font in the colour.
+bool ShowsText(const std::vector<draw_recording::Drawn>& draws, const std::string& text, uint32_t colour) {
+    if (!guiFont || guiFont->pages.count == 0) return false;
+    const uint32_t texture = renderDevice->BackendTexture(guiFont->pages[0].texture);
+    const int characters = static_cast<int>(text.size());
+    return std::any_of(draws.begin(), draws.end(), [&](const draw_recording::Drawn& d) {
+        return d.texture == texture && d.colour == colour && d.vertices > 6 * (characters - 1) && d.vertices <= 6 * characters;
+    });
 }
 
 // Clicks on the ground on the way toward (x, z) whenever the hero stands idle, until it is within reach.
@@ -77,8 +107,9 @@ std::vector<int> NextFramesDrawsWith(DemoRun& run, const std::vector<std::string
 // By day the hero's armour mirrors the valley's day sky, not the night's; on the ridge, which keeps
 // no sheen, it mirrors nothing. The hero goes to the ridge by the portal; back in the valley the
 // ridge is no longer held, and the way back finds it as it was left: its visit counted, its
-// greeting not shown again.
-TEST_F(DemoLocationKeysTest, TheValleysSheenAndTheRidgeLeftBehind) {
+// greeting not shown again. Quitting from the menu there plays the farewell slide show, which, left
+// alone, closes the program over its closing text.
+TEST_F(DemoLocationKeysTest, TheValleysSheenTheRidgeLeftBehindAndTheFarewell) {
     RunApart(home_.path / "run", [](DemoRun& run) {
         demo_run::BeginAGamePastTheIntro(run);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
@@ -129,6 +160,32 @@ TEST_F(DemoLocationKeysTest, TheValleysSheenAndTheRidgeLeftBehind) {
         run.Frames(60);
         EXPECT_FALSE(SlidesShown()) << "the ridge greeted the hero a second time";
         EXPECT_EQ(Here()->visitCount, visits + 1) << "the ridge forgot the hero's first visit";
+
+        // Esc, Quit and yes.
+        run.Strike("esc", 5);
+        ASSERT_TRUE(guiManager.IsMenuModeOn()) << "Esc opened no menu";
+        run.Strike("q", 5);
+        ASSERT_NE(guiManager.FindVisibleWindow("msg_quit"), nullptr) << "Q asked nothing";
+        run.Strike("enter", 10);
+        SlideShowWindow* farewell = ShownSlideShow();
+        ASSERT_NE(farewell, nullptr) << "yes showed no farewell";
+        run.Frames(30);  // faded in
+        ASSERT_EQ(farewell->textMemos.size(), 1u) << "the farewell shows no words";
+        EXPECT_EQ(LinesOf(farewell->textMemos[0]), "Farewell|The road waits for your return.|");
+        bool closed = false;
+        try {
+            // The draws of the frame the show ends in are kept: the closing screen is drawn there.
+            for (int frame = 0; frame < 600; ++frame) {
+                if (SlidesShown()) recorder->draws.clear();
+                run.Frame();
+            }
+        } catch (const Exception& e) {
+            closed = e.text[0] == 0 && quitState == 2;
+        }
+        EXPECT_TRUE(closed) << "the farewell, played through, did not close the program";
+        EXPECT_TRUE(ShowsText(recorder->draws, localStrings.Get("screen.farewell", true), 0xFFFFE599u))
+            << "the program closed without its closing text";
+        quitState = 0;
     });
 }
 
