@@ -12,6 +12,7 @@
 #include "game/demo_magic.h"
 
 #include "app/draw/font.h"
+#include "app/shell/console.h"
 #include "characters/actor/actor.h"
 #include "events/active_box.h"
 #include "events/slide_show.h"
@@ -41,8 +42,12 @@ protected:
     void SetUp() override {
         DemoTest::SetUp();
         demo_run::nullBackendMaker = draw_recording::MakeRecorder;
+        demo_run::extraSwitches = {"-cheat"};  // the console
     }
-    void TearDown() override { demo_run::nullBackendMaker = nullptr; }
+    void TearDown() override {
+        demo_run::nullBackendMaker = nullptr;
+        demo_run::extraSwitches.clear();
+    }
 };
 
 bool InLocation(const char* name) { return Here() && Here()->baseName && std::string(Here()->baseName) == name; }
@@ -106,16 +111,18 @@ std::vector<int> NextFramesDrawsWith(DemoRun& run, const std::vector<std::string
 
 // By day the hero's armour mirrors the valley's day sky, not the night's; on the ridge, which keeps
 // no sheen, it mirrors nothing. The hero goes to the ridge by the portal; back in the valley the
-// ridge is no longer held, and the way back finds it as it was left: its visit counted, its
-// greeting not shown again. Quitting from the menu there plays the farewell slide show, which, left
+// ridge is no longer held; the night, called by the console, brings the night's sheen; and the way
+// back finds the ridge as it was left: its visit counted, its greeting not shown again. Quitting from the menu there plays the farewell slide show, which, left
 // alone, closes the program over its closing text.
 TEST_F(DemoLocationKeysTest, TheValleysSheenTheRidgeLeftBehindAndTheFarewell) {
     RunApart(home_.path / "run", [](DemoRun& run) {
         demo_run::BeginAGamePastTheIntro(run);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
         ASSERT_TRUE(InLocation("demo"));
-        const std::string day = demo_run::DrawnWith("data\\sky\\demo_sheen");
-        const std::string night = demo_run::DrawnWith("data\\sky\\demo_sheen_night");
+        // A picture the location does not hold is let go again: its backend texture is asked for
+        // each time it is looked for.
+        std::string day = demo_run::DrawnWith("data\\sky\\demo_sheen");
+        std::string night = demo_run::DrawnWith("data\\sky\\demo_sheen_night");
         ASSERT_FALSE(day.empty()) << "the day's sheen does not load";
         ASSERT_FALSE(night.empty()) << "the night's sheen does not load";
         std::vector<int> seen = NextFramesDrawsWith(run, {day, night});
@@ -152,6 +159,19 @@ TEST_F(DemoLocationKeysTest, TheValleysSheenTheRidgeLeftBehindAndTheFarewell) {
         EXPECT_EQ(gameSession.FindLocation("data\\levels\\demo\\ridge.trn"), nullptr) << "the ridge is still held";
         seen = NextFramesDrawsWith(run, {day, night});
         EXPECT_GT(seen[0], 0) << "back in the valley, nothing gleams with its sky";
+
+        // A designer's line in the console brings the night: the armour gleams with the night's sky.
+        run.Strike("tab", 1);
+        ASSERT_EQ(console->state, Console::Open) << "Tab did not open the console";
+        run.Type("SafeSetTime(\"NIGHT\", 0)", 1);
+        run.Return(2);
+        if (console->state == Console::Open) run.Strike("tab", 1);
+        run.Frames(10);
+        day = demo_run::DrawnWith("data\\sky\\demo_sheen");
+        night = demo_run::DrawnWith("data\\sky\\demo_sheen_night");
+        seen = NextFramesDrawsWith(run, {day, night});
+        EXPECT_EQ(seen[0], 0) << "the day's sky gleams by night";
+        EXPECT_GT(seen[1], 0) << "nothing in the valley gleams with the night's sky";
 
         // The way back: the ridge read again, and as it was left.
         run.Frames(30);
