@@ -207,8 +207,8 @@ void WalkAndPickUp(InputDriver& d) {
 }
 
 void QuitFromTheMenu(InputDriver& d) {
-    // 17. Quit: in a game, Esc opens the game menu; the menu's Quit button ends the program with
-    // status 0.
+    // 17. Quit: in a game, Esc opens the game menu; the menu's Quit button, once answered, plays the
+    // farewell slide show, and Esc on it ends the program with status 0.
     const char* page = "main";
     if (!d.MenuPage("main")) {
         d.Strike("esc", 10);
@@ -221,6 +221,8 @@ void QuitFromTheMenu(InputDriver& d) {
     ASSERT_TRUE(d.FramesUntil([&] { return d.Shown("msg_quit") != nullptr; }, 60)) << d.ShownNames();
     EXPECT_EQ(d.Text("msg_quit", "memo").find("not found"), std::string::npos) << d.Text("msg_quit", "memo");
     ASSERT_TRUE(d.ClickCaption("msg_quit", "Yes", 10));
+    EXPECT_TRUE(d.Running()) << "the program ended without its farewell";
+    d.Strike("esc", 10);
     EXPECT_TRUE(d.FramesUntil([&] { return !d.Running(); }, 300)) << "Quit did not end the program; " << d.ShownNames();
     EXPECT_EQ(d.Status(), 0) << "the program ended with a failure";
 }

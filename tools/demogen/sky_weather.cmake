@@ -5,6 +5,7 @@ target_link_libraries(demogen_sky PRIVATE veltor_engine)
 set(VELTOR_DEMO_SKY_DATA ${PROJECT_SOURCE_DIR}/data)
 set(VELTOR_DEMO_SKY_FILES ${VELTOR_DEMO_SKY_DATA}/sky/demo_sky.tga ${VELTOR_DEMO_SKY_DATA}/sky/demo_clouds.tga
   ${VELTOR_DEMO_SKY_DATA}/sky/demo_sky_plane.tga ${VELTOR_DEMO_SKY_DATA}/sky/demo_sky_plane_night.tga
+  ${VELTOR_DEMO_SKY_DATA}/sky/demo_sheen.tga ${VELTOR_DEMO_SKY_DATA}/sky/demo_sheen_night.tga
   ${VELTOR_DEMO_SKY_DATA}/sounds/enviro/piorun_1.wav ${VELTOR_DEMO_SKY_DATA}/sounds/enviro/piorun_2.wav
   ${VELTOR_DEMO_SKY_DATA}/sounds/enviro/piorun_3.wav)
 add_custom_command(OUTPUT ${VELTOR_DEMO_SKY_FILES}

@@ -7,6 +7,9 @@
 //                      that spans the whole dome: fine enough that a texel stays small on screen.
 // sky/demo_sky_plane.tga, demo_sky_plane_night.tga  256 x 256 opaque, tiling both ways: the sky as the
 //                      lake mirrors it, clouds over blue by day and dim clouds over deep blue by night.
+// sky/demo_sheen.tga, demo_sheen_night.tga  64 x 64 opaque: the sky as a polished surface (a model
+//                      with (reflect)) gleams with it, a bright glint in the middle fading to the sky's
+//                      blue at the rim; by day a warm white sun, by night a pale moon over deep blue.
 // sounds/enviro/piorun_1.wav .. piorun_3.wav  16-bit mono, 22050 Hz: three thunderclaps, a crack
 //                      followed by a rumble that dies away, each of its own length and depth.
 
@@ -148,6 +151,30 @@ std::vector<int16_t> Thunder(int number) {
     return samples;
 }
 
+// A glint of the given colour in the middle of the picture, fading to the sky at the rim: the middle
+// is where a surface facing the viewer mirrors the light behind him.
+uint32_t SheenMix(int x, int y, const int glint[3], const int sky[3]) {
+    const float dx = (static_cast<float>(x) + 0.5f) / kSize - 0.5f, dy = (static_cast<float>(y) + 0.5f) / kSize - 0.5f;
+    const float r = std::fmin(1.0f, std::sqrt(dx * dx + dy * dy) * 2.0f);
+    const float t = (1.0f - r) * (1.0f - r);
+    uint32_t pixel = 0xFF000000u;
+    for (int c = 0; c < 3; ++c) {
+        const float value = static_cast<float>(sky[c]) + t * static_cast<float>(glint[c] - sky[c]);
+        pixel |= static_cast<uint32_t>(std::lround(value)) << (16 - 8 * c);
+    }
+    return pixel;
+}
+
+uint32_t SheenPixel(int x, int y) {
+    static const int glint[3] = {0xFF, 0xF4, 0xDC}, sky[3] = {0x60, 0x90, 0xD0};
+    return SheenMix(x, y, glint, sky);
+}
+
+uint32_t NightSheenPixel(int x, int y) {
+    static const int glint[3] = {0xC8, 0xD4, 0xF0}, sky[3] = {0x10, 0x18, 0x38};
+    return SheenMix(x, y, glint, sky);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,7 +190,9 @@ int main(int argc, char** argv) {
     } images[] = {{"/sky/demo_sky.tga", kSize, SkyPixel},
                   {"/sky/demo_clouds.tga", kCloudSize, CloudPixel},
                   {"/sky/demo_sky_plane.tga", kCloudSize, SkyPlanePixel},
-                  {"/sky/demo_sky_plane_night.tga", kCloudSize, NightSkyPlanePixel}};
+                  {"/sky/demo_sky_plane_night.tga", kCloudSize, NightSkyPlanePixel},
+                  {"/sky/demo_sheen.tga", kSize, SheenPixel},
+                  {"/sky/demo_sheen_night.tga", kSize, NightSheenPixel}};
     for (const auto& image : images) {
         const std::string path = data + image.name;
         if (!WriteSquareImage(path.c_str(), image.size, image.pixel)) {

@@ -373,12 +373,14 @@ struct Daylight {
     bool rain;
     uint32_t skyTint;
     const char* skyPlane;  // the sky the lake mirrors
+    const char* sheen;     // the sky polished surfaces (the heroes' armour, the torch) gleam with
 };
 
 constexpr Daylight kDay = {"DAY", 2, 55.0f, {1.0f, 0.95f, 0.85f}, {0.5f, 0.54f, 0.62f}, 0xFF9CBCDCu, 900.0f,
-                           2800.0f, false, 0xFFFFFFFFu, "data\\sky\\demo_sky_plane"};
+                           2800.0f, false, 0xFFFFFFFFu, "data\\sky\\demo_sky_plane", "data\\sky\\demo_sheen"};
 constexpr Daylight kNight = {"NIGHT", 8, 35.0f, {0.34f, 0.4f, 0.62f}, {0.16f, 0.18f, 0.28f}, 0xFF141C2Cu, 500.0f,
-                             1900.0f, true, 0xFF40486Cu, "data\\sky\\demo_sky_plane_night"};
+                             1900.0f, true, 0xFF40486Cu, "data\\sky\\demo_sky_plane_night",
+                             "data\\sky\\demo_sheen_night"};
 
 // Sets the location to the time of day, bakes its light and keeps both as a time environment.
 void AddEnvironment(Location& location, const Daylight& d) {
@@ -401,6 +403,8 @@ void AddEnvironment(Location& location, const Daylight& d) {
     }
     MakeSky(*location.skyDome, d.skyTint);
     location.SetSkyTexture(d.skyPlane);
+    // Each time of day keeps its own sheen: by night the armour gleams with the moonlit sky.
+    location.SetReflectionTexture(d.sheen);
     location.UpdateSunLight();
     location.ComputeLighting(true);
     auto environment = std::make_unique<TimeEnvironment>();

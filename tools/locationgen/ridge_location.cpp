@@ -188,6 +188,9 @@ bool BuildRidgeLocation(Location& location, std::string& error) {
     location.northAngle = kRidgeNorth;
     // A visit is remembered for the whole game: the valley has a word for the hero who comes back.
     location.SetOnVisitFlag(kRidgeVisitedFlag);
+    // The pass is left behind when the hero goes down: it is freed, and what happened there is kept in
+    // the game's state, so that a return finds it as it was left.
+    location.removeFlag = 1;
     AddRidgeTime(location, kRidgeDay);
     AddRidgeTime(location, kRidgeDusk);
     location.timeEnvironments->SetCurrent(0, true, false, true);

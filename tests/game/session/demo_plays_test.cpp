@@ -16,6 +16,7 @@
 
 #include "app/draw/font.h"
 #include "characters/actor/actor.h"
+#include "events/slide_show.h"
 #include "foundation/logging/exception.h"
 #include "foundation/text/localisation.h"
 #include "game/session/game_session.h"
@@ -361,23 +362,29 @@ TEST_F(DemoPlaysTest, AGameAtTheSmithsWithTheBookTheWeaponSetsTheEndARestartAndQ
         ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "yes began no game";
         run.Frames(5);
 
-        // Esc, Quit and yes: the farewell page, then the program closes over its closing text.
+        // Esc, Quit and yes: the farewell slide show, which Esc cuts short, then the program closes
+        // over its closing text.
         run.Strike("esc", 5);
         ASSERT_TRUE(guiManager.IsMenuModeOn()) << "Esc opened no menu";
         LogCapture::Text().clear();
+        run.Strike("q", 5);
+        ASSERT_NE(Shown("msg_quit"), nullptr) << "Q asked nothing; " << ShownNames();
+        run.Strike("enter", 10);
+        const auto farewellShown = [] {
+            for (GUIWindow* window : guiManager.visibleStack)
+                if (window->kindBits & kSlideShowWindowKind) return true;
+            return false;
+        };
+        EXPECT_TRUE(farewellShown()) << "yes showed no farewell; " << ShownNames();
         bool closed = false;
         try {
-            run.Strike("q", 5);
-            ASSERT_NE(Shown("msg_quit"), nullptr) << "Q asked nothing; " << ShownNames();
             recorder->draws.clear();
-            run.Strike("enter", 10);
+            run.Strike("esc", 10);
         } catch (const Exception& e) {
             closed = e.text[0] == 0 && quitState == 2;
         }
-        EXPECT_TRUE(closed) << "yes did not close the program";
-        menu = dynamic_cast<GUIMenu*>(guiManager.activeMenu);
-        EXPECT_TRUE(menu && menu->currentPage && menu->currentPage->name == "quit") << "no farewell page";
-        EXPECT_EQ(LogCapture::Text().find("missing menu page"), std::string::npos) << LogCapture::Text();
+        EXPECT_TRUE(closed) << "Esc on the farewell did not close the program";
+        EXPECT_EQ(LogCapture::Text().find("Slide show"), std::string::npos) << LogCapture::Text();
         EXPECT_TRUE(ShowsClosingText(recorder->draws, "screen.farewell")) << "the program closed without its text";
         quitState = 0;
     });
