@@ -2,6 +2,7 @@
 // A Null backend that keeps each draw of the program: what a player sees is read from it (the texture
 // drawn, where, in which colour), for a demo run that installs it with demo_run::nullBackendMaker.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -11,13 +12,15 @@
 
 namespace draw_recording {
 
-// One draw: its texture on stage 0, whether it is drawn in screen pixels, its vertex count, and its
-// first vertex's place, colour and texture coordinates.
+// One draw: its texture on stage 0, whether it is drawn in screen pixels, its vertex count, its
+// first vertex's place, colour and texture coordinates, and the lowest and highest y of its vertices
+// (how tall a flat box drawn on the screen stands).
 struct Drawn {
     uint32_t texture = 0;
     bool screen = false;
     int vertices = 0;
     float x = 0.0f, y = 0.0f;
+    float lowY = 0.0f, highY = 0.0f;
     uint32_t colour = 0;
     float u = 0.0f, v = 0.0f;
 };
@@ -32,6 +35,13 @@ public:
         if (call.vertices && call.vertexCount > 0) {
             std::memcpy(&d.x, call.vertices, sizeof d.x);
             std::memcpy(&d.y, call.vertices + 4, sizeof d.y);
+            d.lowY = d.highY = d.y;
+            for (int i = 1; i < call.vertexCount && call.stride > 0; ++i) {
+                float y = 0.0f;
+                std::memcpy(&y, call.vertices + static_cast<size_t>(i) * call.stride + 4, sizeof y);
+                d.lowY = std::min(d.lowY, y);
+                d.highY = std::max(d.highY, y);
+            }
             int offset = d.screen ? 16 : 12;
             if (call.fvf & D3DFVF_NORMAL) offset += 12;
             if (call.fvf & D3DFVF_DIFFUSE) {

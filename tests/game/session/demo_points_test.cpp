@@ -21,6 +21,8 @@
 #include "screens/widgets/gui_list.h"
 #include "screens/widgets/gui_list_keys.h"
 #include "screens/windows/gui_spoil.h"
+#include "platform/render/render_device.h"
+#include "support/draw_recorder.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -52,6 +54,18 @@ std::string HintLine() {
         text += (text.empty() ? "" : "|") + shown;
     }
     return text;
+}
+
+// How tall the hint line's background box stands in the next frame, in pixels; 0 when none is drawn.
+float HintBoxHeight(DemoRun& run) {
+    const GUIMemo* memo = guiManager.defaultMemo;
+    draw_recording::recorder->draws.clear();
+    run.Frame();
+    float tallest = 0.0f;
+    if (memo)
+        for (const draw_recording::Drawn& d : draw_recording::recorder->draws)
+            if (d.texture == 0 && d.colour == memo->bkgCol) tallest = std::max(tallest, d.highY - d.lowY);
+    return tallest;
 }
 
 // A line typed into the console (Tab opens it with "-cheat") and run with Enter.
@@ -112,8 +126,12 @@ class DemoPointsTest : public testing::Test {
 protected:
     void SetUp() override {
         if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the demo content is made by the build's demo_* targets";
+        demo_run::nullBackendMaker = draw_recording::MakeRecorder;
     }
-    void TearDown() override { demo_run::extraSwitches.clear(); }
+    void TearDown() override {
+        demo_run::extraSwitches.clear();
+        demo_run::nullBackendMaker = nullptr;
+    }
     TempFolder home_{"veltor_demo_points"};
 };
 
@@ -132,10 +150,23 @@ TEST_F(DemoPointsTest, TheHintLineNamesThingsAndALevelsPointsAreSpentByClicks) {
 
         {
             SCOPED_TRACE("the hint line");
+            // With the pointer on open ground the hint line is empty: its dark box is a strip above the
+            // HUD, not the whole rectangle a long description may fill, darkening the world.
+            const int groundX = renderDevice->width - 20, groundY = 20;
+            run.MoveTo(groundX, groundY, 2);
+            ASSERT_TRUE(run.FramesUntil([] { return HintLine().empty(); }, 50)) << HintLine();
+            GUIMemo* memo = guiManager.defaultMemo;
+            ASSERT_NE(memo, nullptr);
+            const float strip = HintBoxHeight(run);
+            EXPECT_GT(strip, 0.0f) << "no strip shows above the HUD";
+            EXPECT_LT(strip, memo->screenHeight / 4) << "the empty hint line darkens the world up to " << strip
+                                                     << " of its " << memo->screenHeight << " pixels";
+            float tallest = strip;  // the box's height while a text shows
             GUIObject* helper = DemoRun::VisibleWidget("main", "helper0");
             ASSERT_NE(helper, nullptr);
             run.MoveTo((helper->left + helper->right) / 2, (helper->top + helper->bottom) / 2, 2);
             EXPECT_TRUE(Contains(HintLine(), "guardian")) << HintLine();
+            tallest = std::max(tallest, HintBoxHeight(run));
             const struct {
                 const char* definition;
                 const char* name;
@@ -146,7 +177,16 @@ TEST_F(DemoPointsTest, TheHintLineNamesThingsAndALevelsPointsAreSpentByClicks) {
                 ASSERT_NE(object, nullptr);
                 const std::string line = PointAt(run, object, one.name);
                 EXPECT_TRUE(Contains(line, one.name)) << line;
+                tallest = std::max(tallest, HintBoxHeight(run));
             }
+            // Back on open ground the box rolls down to the strip again, never up over the world.
+            run.MoveTo(groundX, groundY, 1);
+            float last = tallest;
+            for (int frame = 0; frame < 120 && last != strip; ++frame) {
+                last = HintBoxHeight(run);
+                ASSERT_LE(last, tallest) << "frame " << frame << " of the roll down";
+            }
+            EXPECT_EQ(last, strip) << "the box did not roll back to the strip";
         }
 
         {
