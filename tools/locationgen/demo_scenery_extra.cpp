@@ -7,6 +7,8 @@
 
 #include "demo_location.h"
 #include "foundation/formats/parcon.h"
+#include "characters/objects/dynamic_object.h"
+#include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "world/location/location.h"
@@ -81,5 +83,14 @@ bool PlaceSceneryExtra(Location& location, std::string& error) {
     }
     const bool read = ReadCampObjects(location, list, error);
     if (lend) skeletalModelManager = nullptr;
-    return read;
+    if (!read) return false;
+    // The beacon stands at the shed's south-west corner.
+    DynamicObject* beacon = location.dynamicObjects->CreateAndAdd("data\\dynamic\\beacon.dynamic", true);
+    if (!beacon) {
+        error = "data\\dynamic\\beacon.dynamic cannot be read";
+        return false;
+    }
+    const float x = kDemoShedX - 95.0f, z = kDemoShedZ - 60.0f;
+    beacon->PlaceAt(nullptr, nullptr, Vec3{x, location.TerrainHeightAt(x, z), z});
+    return true;
 }

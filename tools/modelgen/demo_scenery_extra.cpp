@@ -131,6 +131,12 @@ std::string MakeShedPlanksPicture() {
     return Picture(32, [](int x, int y) { return x % 8 == 7 ? 0xFF402A18u : (y % 16 == 0 ? 0xFF6A4A2Au : 0xFF86603Au); });
 }
 
+// The beacon's flame flickers through four frames of the torch's paint: deep orange to pale yellow.
+std::string MakeBeaconPaint0() { return MakeObjectsPaintWithFlame(0xFFE05010u, 0xFFFFB040u); }
+std::string MakeBeaconPaint1() { return MakeObjectsPaintWithFlame(0xFFF07018u, 0xFFFFD060u); }
+std::string MakeBeaconPaint2() { return MakeObjectsPaintWithFlame(0xFFFF9028u, 0xFFFFF090u); }
+std::string MakeBeaconPaint3() { return MakeObjectsPaintWithFlame(0xFFF06818u, 0xFFFFC850u); }
+
 }  // namespace
 
 const std::vector<DemoModel>& SceneryExtraDemoModels() {
@@ -146,6 +152,10 @@ const std::vector<DemoModel>& SceneryExtraDemoModels() {
         {"models/demo/scenery/lantern_shutter.tga", MakeLanternShutterPicture},
         {"models/demo/scenery/lantern_flame.tga", MakeLanternFlamePicture},
         {"models/demo/scenery/shed_planks.tga", MakeShedPlanksPicture},
+        {"models/demo/scenery/beacon_paint0.tga", MakeBeaconPaint0},
+        {"models/demo/scenery/beacon_paint1.tga", MakeBeaconPaint1},
+        {"models/demo/scenery/beacon_paint2.tga", MakeBeaconPaint2},
+        {"models/demo/scenery/beacon_paint3.tga", MakeBeaconPaint3},
     };
     return models;
 }

@@ -7,11 +7,14 @@
 #include "game/demo_magic.h"
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "characters/actor/actor.h"
+#include "characters/objects/dynamic_object.h"
 #include "events/active_box.h"
+#include "level/dynamic_object_manager.h"
 #include "events/slide_show.h"
 #include "gui/manager/gui_manager.h"
 #include "level/level_object_manager.h"
@@ -186,6 +189,39 @@ TEST_F(DemoSceneryExtraTest, TheCampsShedDoorSignAndLanternsAsTheCameraTurnsAndD
         const Vec3 doorAt = door->GetWorldMatrix()->pos;
         ASSERT_TRUE(WalkToward(run, doorAt.x - 40.0f, doorAt.z + 15.0f, 15.0f, 600)) << "the hero did not reach the shed's door";
         run.Frames(10);
+
+        // The beacon beside the shed: the torch's model at nearly twice the torch's height, its
+        // flame flickering through its four paints, a new one every few frames.
+        DynamicObject* beacon = nullptr;
+        DynamicObject* torch = nullptr;
+        for (DynamicObject* object : Here()->dynamicObjects->objects) {
+            if (object->definitionName == "beacon") beacon = object;
+            if (object->definitionName == "torch") torch = object;
+        }
+        ASSERT_TRUE(beacon && torch) << "the beacon or the torch is not in the demo location";
+        float low = 0, high = 0, torchLow = 0, torchHigh = 0;
+        beacon->VerticalExtent(low, high);
+        torch->VerticalExtent(torchLow, torchHigh);
+        EXPECT_NEAR((high - low) / (torchHigh - torchLow), 1.8f, 0.15f) << "the beacon does not stand at its own size";
+        std::vector<std::string> paints;
+        for (int i = 0; i < 4; ++i)
+            paints.push_back(DrawnWith(("data\\models\\demo\\scenery\\beacon_paint" + std::to_string(i)).c_str()));
+        std::set<int> paintsSeen;
+        int changes = 0, last = -1;
+        for (int frame = 0; frame < 30; ++frame) {
+            const std::vector<int> seen = NextFrameDraws(run, paints);
+            for (int i = 0; i < 4; ++i)
+                if (seen[i] > 0) {
+                    paintsSeen.insert(i);
+                    changes += last >= 0 && last != i;
+                    last = i;
+                }
+        }
+        EXPECT_EQ(paintsSeen.size(), 4u) << "the beacon's flame does not flicker through its four paints";
+        // 30 frames of a 30th of a second at 0.15 s a paint: about six changes, not one a frame.
+        EXPECT_GE(changes, 4);
+        EXPECT_LE(changes, 8) << "the beacon's flame does not keep its frame time";
+
         Vec3 heroAt;
         Hero()->GetPosition(heroAt);
         const float doorAway = Across(heroAt, doorAt);
