@@ -597,11 +597,11 @@ bool BuildDemoLocation(Location& location, std::string& error) {
     if (!AddFlightEvent(location, error)) return false;
     AddCameraFlight(location);
     if (!PlaceTorch(location, error)) return false;
-    if (!PlaceSceneryExtra(location, error)) return false;
     // Things laid on the ground come after the walk network, which places them where they are meant to lie.
     location.RebuildPaths();
     if (!PlaceGroundItems(location, error)) return false;
     if (!PlaceKitAndGuardian(location, error)) return false;
+    if (!PlaceSceneryExtra(location, error)) return false;
     // The shore on the lake's east side, where the road's travellers come down to the water.
     return AddDemoEvents(location, kLakeX + kLakeRadius + 40.0f, kWaterLevel, kLakeZ, error);
 }

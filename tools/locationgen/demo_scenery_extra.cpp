@@ -1,5 +1,5 @@
-// The camp south-east of the entry, across the road: a shed of plank walls with the demo door in its
-// west side, a lantern on a post beside the door, and a sign board by the road pointing to it.
+// The valley's camp by the road south-east of the entry (a sign board, a lantern on a post and a
+// beacon), and the ridge's east of its arrival point (a shed with the demo door, and a lantern).
 
 #include <cstdio>
 #include <memory>
@@ -42,20 +42,14 @@ bool ReadCampObjects(Location& location, const std::string& list, std::string& e
 
 }  // namespace
 
-// A lantern beside the ridge's arrival point: the ridge keeps its own time, which turns to dusk, and
-// the lantern is lit then.
-bool PlaceRidgeLantern(Location& location, std::string& error) {
-    return ReadCampObjects(location,
-                           "objects (obj MODEL " + CampGround(location, 75.0f, -185.0f) +
-                               " (name \"ridge_lantern\") (file \"data\\models\\demo\\lantern.model\" 0))",
-                           error);
-}
-
-bool PlaceSceneryExtra(Location& location, std::string& error) {
+// The ridge's camp east of the arrival point: a shed of plank walls with the demo door in its west
+// side, and a lantern beside it. The ridge keeps its own time, which turns to dusk, and the lantern is
+// lit then.
+bool PlaceRidgeCamp(Location& location, std::string& error) {
     std::string list = "objects";
     // The shed's walls hide together (the group's obstruct switch) when one of them stands between
     // the camera and the hero; the door does not hide, it stops the camera ahead of it.
-    list += " (obj GROUP " + CampGround(location, kDemoShedX, kDemoShedZ) +
+    list += " (obj GROUP " + CampGround(location, kRidgeShedX, kRidgeShedZ) +
             " (name \"shed\") (scale 1 1 1) (obstruct 1 0 0) (objects";
     const struct {
         float x, z, yaw;
@@ -67,10 +61,8 @@ bool PlaceSceneryExtra(Location& location, std::string& error) {
     list += " (obj MODEL " + std::to_string(tag++) +
             " (pos -80 0 25 0) (angs 0 1.5708 0) (name \"shed_door\") (file \"data\\models\\demo\\door.model\" 0))";
     list += "))";
-    list += " (obj MODEL " + CampGround(location, kDemoShedX - 100.0f, kDemoShedZ + 10.0f) +
-            " (name \"camp_lantern\") (file \"data\\models\\demo\\lantern.model\" 0))";
-    list += " (obj MODEL " + CampGround(location, kDemoShedX - 95.0f, kDemoShedZ + 45.0f) +
-            " (name \"camp_sign\") (file \"data\\models\\demo\\sign.model\" 0))";
+    list += " (obj MODEL " + CampGround(location, kRidgeShedX - 100.0f, kRidgeShedZ - 50.0f) +
+            " (name \"ridge_lantern\") (file \"data\\models\\demo\\lantern.model\" 0))";
 
     // The door is the one placed skeletal model: it is read through a skeletal model manager kept
     // for the tool's run (its model lives as long as the door), lent to this list alone so that the
@@ -83,14 +75,23 @@ bool PlaceSceneryExtra(Location& location, std::string& error) {
     }
     const bool read = ReadCampObjects(location, list, error);
     if (lend) skeletalModelManager = nullptr;
-    if (!read) return false;
-    // The beacon stands at the shed's south-west corner.
+    return read;
+}
+
+bool PlaceSceneryExtra(Location& location, std::string& error) {
+    std::string list = "objects";
+    list += " (obj MODEL " + CampGround(location, -40.0f, -330.0f) +
+            " (name \"camp_lantern\") (file \"data\\models\\demo\\lantern.model\" 0))";
+    list += " (obj MODEL " + CampGround(location, -35.0f, -295.0f) +
+            " (name \"camp_sign\") (file \"data\\models\\demo\\sign.model\" 0))";
+    if (!ReadCampObjects(location, list, error)) return false;
+    // The beacon stands by the road, south of the lantern.
     DynamicObject* beacon = location.dynamicObjects->CreateAndAdd("data\\dynamic\\beacon.dynamic", true);
     if (!beacon) {
         error = "data\\dynamic\\beacon.dynamic cannot be read";
         return false;
     }
-    const float x = kDemoShedX - 95.0f, z = kDemoShedZ - 60.0f;
+    const float x = -35.0f, z = -400.0f;
     beacon->PlaceAt(nullptr, nullptr, Vec3{x, location.TerrainHeightAt(x, z), z});
     return true;
 }

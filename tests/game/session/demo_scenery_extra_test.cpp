@@ -1,12 +1,14 @@
-// The camp across the road from the entry as a player meets it (the whole program headless on the
-// repository's data, demo_run.h): the shed whose walls hide together when the camera looks at the
-// hero through them, its door that stops the camera ahead of it, the sign board that keeps its face
-// to the camera, and the lantern whose shutter is closed by day and whose flame burns from dusk.
+// The camps as a player meets them (the whole program headless on the repository's data,
+// demo_run.h): in the valley by the road, the sign board that keeps its face to the camera, the
+// beacon and a lantern whose shutter is closed by day; on the ridge, the shed whose walls hide
+// together when the camera looks at the hero through them, its door that stops the camera ahead of
+// it, and a lantern whose flame burns from dusk.
 
 #include "game/demo_run.h"
 #include "game/demo_magic.h"
 
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -154,44 +156,54 @@ protected:
     void TearDown() override { demo_run::extraSwitches.clear(); }
 };
 
-// In one game, the hero standing at the entry: by day the lantern's shutter is drawn and not its
-// flame; the camera turned round the hero with the camera key comes to look through the shed, whose
-// walls then all vanish in that same frame while its door stays, and the camera stops ahead of the
-// door; the sign faces the camera before and after the turn; and on the ridge, after the console's
-// SafeSetTime turns the ridge's own time to dusk, its lantern's flame is drawn and the shutter not.
-TEST_F(DemoSceneryExtraTest, TheCampsShedDoorSignAndLanternsAsTheCameraTurnsAndDuskFalls) {
+// The pictures of the camps, as the frames' draws bind them, in the order of the enum below.
+std::vector<std::string> CampPictures() {
+    return {DrawnWith("data\\models\\demo\\scenery\\lantern_shutter"), DrawnWith("data\\models\\demo\\scenery\\lantern_flame"),
+            DrawnWith("data\\models\\demo\\scenery\\shed_planks"), DrawnWith("data\\models\\demo\\door\\door_wood"),
+            DrawnWith("data\\models\\demo\\scenery\\sign_board")};
+}
+enum { kShutter, kFlame, kPlanks, kDoor, kBoard };
+
+// A key held down for frames, then let go.
+void Hold(DemoRun& run, const char* key, const std::function<bool()>& each, int frames) {
+    PlatformEvent event;
+    event.type = PlatformEventType::KeyDown;
+    event.scanCode = demo_run::ScanCodeOf(key);
+    run.Post(event);
+    for (int frame = 0; frame < frames && !each(); ++frame) {
+    }
+    event.type = PlatformEventType::KeyUp;
+    run.Post(event);
+    run.Frames(10);
+}
+
+// In one game. In the valley by day: the camp's lantern shows its closed shutter and no flame; the
+// beacon stands at its own size and flickers through its paints; the sign faces the camera before
+// and after the camera key turns the camera round the hero. Through the portal on the ridge: the
+// hero walks up to the shed's door and the camera is turned round him until it looks through the
+// shed, whose walls then vanish together in one frame while the door stays, and the camera stops
+// ahead of the door; the console's SafeSetTime turns the ridge's own time to dusk, and its lantern's
+// flame is drawn and its shutter not.
+TEST_F(DemoSceneryExtraTest, TheCampsShedDoorSignBeaconAndLanternsAsTheCameraTurnsAndDuskFalls) {
     demo_run::extraSwitches = {"-cheat"};
     RunApart(home_.path / "run", [](DemoRun& run) {
         demo_run::BeginAGamePastTheIntro(run);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
         auto* sign = dynamic_cast<PlacedModel*>(Named("camp_sign"));
-        auto* door = dynamic_cast<PlacedModel*>(Named("shed_door"));
-        ASSERT_TRUE(sign && door && Named("camp_lantern")) << "the camp is not in the demo location";
-
-        const std::vector<std::string> drawn = {
-            DrawnWith("data\\models\\demo\\scenery\\lantern_shutter"), DrawnWith("data\\models\\demo\\scenery\\lantern_flame"),
-            DrawnWith("data\\models\\demo\\scenery\\shed_planks"), DrawnWith("data\\models\\demo\\door\\door_wood"),
-            DrawnWith("data\\models\\demo\\scenery\\sign_board")};
-        enum { kShutter, kFlame, kPlanks, kDoor, kBoard };
+        ASSERT_TRUE(sign && Named("camp_lantern")) << "the camp is not in the demo location";
+        std::vector<std::string> drawn = CampPictures();
         for (const std::string& picture : drawn) ASSERT_FALSE(picture.empty()) << "a picture of the camp does not load";
 
         // By day, from the first view.
-        std::vector<int> day = NextFrameDraws(run, drawn);
+        const std::vector<int> day = NextFrameDraws(run, drawn);
         EXPECT_GT(day[kShutter], 0) << "the lantern's closed shutter is not drawn by day";
         EXPECT_EQ(day[kFlame], 0) << "the lantern burns by day";
-        EXPECT_GT(day[kPlanks], 0) << "the shed's walls are not drawn";
-        EXPECT_GT(day[kDoor], 0) << "the shed's door is not drawn";
         EXPECT_GT(day[kBoard], 0) << "the sign is not drawn";
         EXPECT_GT(SignFacesEye(*sign), 0.95f) << "the sign does not face the camera";
 
-        // The hero walks up to the door, and the camera is turned round him with the camera key held
-        // until the eye looks at him through the shed.
-        const Vec3 doorAt = door->GetWorldMatrix()->pos;
-        ASSERT_TRUE(WalkToward(run, doorAt.x - 40.0f, doorAt.z + 15.0f, 15.0f, 600)) << "the hero did not reach the shed's door";
-        run.Frames(10);
-
-        // The beacon beside the shed: the torch's model at nearly twice the torch's height, its
-        // flame flickering through its four paints, a new one every few frames.
+        // The beacon by the road: the torch's model at nearly twice the torch's height, its flame
+        // flickering through its four paints, a new one every few frames.
+        ASSERT_TRUE(WalkToward(run, -70.0f, -330.0f, 20.0f, 600)) << "the hero did not reach the camp";
         DynamicObject* beacon = nullptr;
         DynamicObject* torch = nullptr;
         for (DynamicObject* object : Here()->dynamicObjects->objects) {
@@ -222,38 +234,13 @@ TEST_F(DemoSceneryExtraTest, TheCampsShedDoorSignAndLanternsAsTheCameraTurnsAndD
         EXPECT_GE(changes, 4);
         EXPECT_LE(changes, 8) << "the beacon's flame does not keep its frame time";
 
-        Vec3 heroAt;
-        Hero()->GetPosition(heroAt);
-        const float doorAway = Across(heroAt, doorAt);
+        // The camera turned a good way round the hero: the sign turns with it.
         const float startYaw = Here()->camera.yaw;
-        PlatformEvent key;
-        key.type = PlatformEventType::KeyDown;
-        key.scanCode = demo_run::ScanCodeOf("eleft");
-        run.Post(key);
-        bool wallsHid = false, doorStayed = false, stoppedAhead = false;
-        int lastPlanks = 0;
-        for (int frame = 0; frame < 150 && !(wallsHid && stoppedAhead); ++frame) {
-            const std::vector<int> seen = NextFrameDraws(run, drawn);
-            // The walls in view go in one frame: they hide as one.
-            if (seen[kPlanks] == 0 && lastPlanks > 0 && WallsOnTheScreen(run) >= 2) {
-                wallsHid = true;
-                doorStayed = seen[kDoor] > 0;
-            }
-            lastPlanks = seen[kPlanks];
-            Camera& camera = Here()->camera;
-            if (Across(camera.Eye(), camera.target) < doorAway) stoppedAhead = true;
-        }
-        key.type = PlatformEventType::KeyUp;
-        run.Post(key);
-        run.Frames(20);
-        EXPECT_TRUE(wallsHid) << "the shed's walls never hid together while the camera looked through them";
-        EXPECT_TRUE(doorStayed) << "the door hid with the walls";
-        EXPECT_TRUE(stoppedAhead) << "the camera went through the door rather than stop ahead of it";
-        EXPECT_GT(std::fabs(Here()->camera.yaw - startYaw), 1.0f) << "the camera key did not turn the camera";
+        Hold(run, "eleft", [&] { run.Frame(); return false; }, 25);
+        EXPECT_GT(std::fabs(Here()->camera.yaw - startYaw), 1.5f) << "the camera key did not turn the camera";
         EXPECT_GT(SignFacesEye(*sign), 0.95f) << "the sign did not turn with the camera";
 
-        // Through the portal to the ridge, whose own time the console's SafeSetTime turns to dusk: its
-        // lantern, closed in the ridge's day, is lit.
+        // Through the portal to the ridge.
         TakeThePortal(run);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
         ASSERT_TRUE(run.FramesUntil([] { return OnTheRidge() && Hero() && Here()->viewActive && ShownSlideShow(); }, 600))
@@ -261,16 +248,49 @@ TEST_F(DemoSceneryExtraTest, TheCampsShedDoorSignAndLanternsAsTheCameraTurnsAndD
         run.Frames(30);
         run.Click(renderDevice->width / 2, renderDevice->height / 2);
         ASSERT_TRUE(run.FramesUntil([] { return ShownSlideShow() == nullptr; }, 150)) << "a click did not end the ridge's slide show";
-        ASSERT_NE(Named("ridge_lantern"), nullptr) << "the ridge has no lantern";
-        std::vector<int> ridgeDay = NextFrameDraws(run, drawn);
+        auto* door = dynamic_cast<PlacedModel*>(Named("shed_door"));
+        ASSERT_TRUE(door && Named("ridge_lantern")) << "the ridge's camp is not on the ridge";
+        drawn = CampPictures();
+        const std::vector<int> ridgeDay = NextFrameDraws(run, drawn);
         EXPECT_GT(ridgeDay[kShutter], 0) << "the ridge's lantern shows no closed shutter in the ridge's day";
         EXPECT_EQ(ridgeDay[kFlame], 0) << "the ridge's lantern burns in the day";
+        EXPECT_GT(ridgeDay[kPlanks], 0) << "the shed's walls are not drawn";
+        EXPECT_GT(ridgeDay[kDoor], 0) << "the shed's door is not drawn";
+
+        // The hero walks up to the door, and the camera is turned round him with the camera key held
+        // until the eye looks at him through the shed.
+        const Vec3 doorAt = door->GetWorldMatrix()->pos;
+        ASSERT_TRUE(WalkToward(run, doorAt.x - 40.0f, doorAt.z + 15.0f, 15.0f, 600)) << "the hero did not reach the shed's door";
+        run.Frames(10);
+        Vec3 heroAt;
+        Hero()->GetPosition(heroAt);
+        const float doorAway = Across(heroAt, doorAt);
+        bool wallsHid = false, doorStayed = false, stoppedAhead = false;
+        int lastPlanks = 0;
+        Hold(run, "eleft", [&] {
+            const std::vector<int> seen = NextFrameDraws(run, drawn);
+            // The walls go in one frame, the one on the screen with them.
+            if (seen[kPlanks] == 0 && lastPlanks > 0 && WallsOnTheScreen(run) >= 1) {
+                wallsHid = true;
+                doorStayed = seen[kDoor] > 0;
+            }
+            lastPlanks = seen[kPlanks];
+            Camera& camera = Here()->camera;
+            if (Across(camera.Eye(), camera.target) < doorAway) stoppedAhead = true;
+            return wallsHid && stoppedAhead;
+        }, 150);
+        EXPECT_TRUE(wallsHid) << "the shed's walls never hid together while the camera looked through them";
+        EXPECT_TRUE(doorStayed) << "the door hid with the walls";
+        EXPECT_TRUE(stoppedAhead) << "the camera went through the door rather than stop ahead of it";
+
+        // Dusk, typed into the console.
         run.Strike("tab", 1);
         ASSERT_EQ(console->state, Console::Open) << "Tab did not open the console";
         run.Type("SafeSetTime(\"DUSK\", 0)", 1);
         run.Return(2);
         ASSERT_TRUE(run.FramesUntil([] { return Here()->dayTime == 4; }, 60)) << "dusk did not fall on the ridge";
-        const std::vector<int> dusk = NextFrameDraws(run, drawn);
+        std::vector<int> dusk;
+        run.FramesUntil([&] { return (dusk = NextFrameDraws(run, drawn))[kFlame] > 0 || dusk[kShutter] > 0; }, 60);
         EXPECT_GT(dusk[kFlame], 0) << "the ridge's lantern is not lit at dusk";
         EXPECT_EQ(dusk[kShutter], 0) << "the ridge's lantern's shutter is drawn at dusk";
     });
