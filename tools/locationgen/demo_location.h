@@ -38,6 +38,13 @@ bool AddRidgeEvents(Location& location, float standX, float standY, float standZ
 // The road's middle at z: it swings gently from side to side along the valley.
 float DemoRoadX(float z);
 
+// The ridge's shed, east of its arrival point (demo_scenery_extra.cpp).
+constexpr float kRidgeShedX = 180.0f, kRidgeShedZ = -230.0f;
+// Places the valley's camp by the road: the sign, the lantern and the beacon.
+bool PlaceSceneryExtra(Location& location, std::string& error);
+// Places the ridge's camp: the shed with the door, and the lantern.
+bool PlaceRidgeCamp(Location& location, std::string& error);
+
 // The map picture the fog of war lies over: 8 texels per cell, rows from low z, made from the terrain
 // itself: the ground types its layers show (the road and the beaches sand), its heights as shading
 // and contours, its water blue. ARGB texels, row by row.

@@ -176,7 +176,7 @@ bool BuildRidgeLocation(Location& location, std::string& error) {
         return false;
     }
     BuildRidgeTerrain(location);
-    if (!ReadRidgeMarkers(location, error)) return false;
+    if (!ReadRidgeMarkers(location, error) || !PlaceRidgeCamp(location, error)) return false;
     location.dayTimes[0] = 10;
     location.dayTimes[1] = 45;
     location.dayTimes[2] = 10;

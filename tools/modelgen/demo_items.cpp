@@ -669,6 +669,17 @@ std::string MakeItemsPaint() {
     return WriteTga32(kPaintWidth, kBand, texels);
 }
 
+std::string MakeObjectsPaintWithFlame(uint32_t flame, uint32_t tip) {
+    std::vector<uint32_t> texels;
+    for (int y = 0; y < kBand; ++y)
+        for (int x = 0; x < kPaintWidth; ++x) {
+            const int paint = x / kBand;
+            texels.push_back(paint == kFlame ? flame : paint == kFlameTip ? tip
+                                                    : paint < kPaintCount ? kPalette[paint] : 0xFF808080u);
+        }
+    return WriteTga32(kPaintWidth, kBand, texels);
+}
+
 // One file of model I of the table: its skeleton, mesh or box.
 enum class ItemPart { kSkeleton, kMesh, kBox };
 template <int I, ItemPart part>

@@ -155,6 +155,10 @@ constexpr uint32_t kItemPaintShieldRed = 0xFF8A2020u;
 // (objects_paint.tga): torch (a post with a flame's head, its bones torch_0 and torch_1 standing up)
 // and barrel; torch.mdl and barrel.mdl are kept in the repository.
 const std::vector<DemoModel>& ObjectDemoModels();
+// objects_paint.tga with the torch's flame and flame tip in other colours (demo_items.cpp).
+std::string MakeObjectsPaintWithFlame(uint32_t flame, uint32_t tip);
+// The camp's sign, lantern and shed wall (demo_scenery_extra.cpp, models/demo/scenery/).
+const std::vector<DemoModel>& SceneryExtraDemoModels();
 constexpr uint32_t kObjectPaintFlame = 0xFFFF8A1Cu;
 constexpr uint32_t kObjectPaintStave = 0xFFA0703Cu;
 // fx/dynamic/smuga1.tga (demo_light_shaft.cpp): the light shafts' streaked, side-faded texture.

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -167,8 +168,16 @@ TEST_F(DemoRefusedFilesTest, ADamagedLocationIsRefusedAndTheEditedOneStays) {
     root.Write("data\\levels\\bad\\old.txt", "(size 8 8)\n(vert 0 0 0 10 0)\n");
     demo_run::dataRootOverride = root.path;
     demo_run::extraSwitches = {"-editor", "-cheat"};
+    // The objects of the demo's own file, which a whole save of the edited copy holds again.
+    size_t demoObjects = 0;
+    {
+        std::ifstream file(data / "levels" / "demo" / "demo.trn", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        for (size_t at = text.find("(obj "); at != std::string::npos; at = text.find("(obj ", at + 1)) ++demoObjects;
+    }
+    ASSERT_GT(demoObjects, 0u);
 
-    RunApart(home_.path / "run", [&root](DemoRun& run) {
+    RunApart(home_.path / "run", [&root, demoObjects](DemoRun& run) {
         auto enter = [&](const std::string& line) {
             run.Strike("tab", 1);
             ASSERT_EQ(console->state, Console::Open) << "Tab did not open the console";
@@ -225,7 +234,7 @@ TEST_F(DemoRefusedFilesTest, ADamagedLocationIsRefusedAndTheEditedOneStays) {
         EXPECT_EQ(saved.rfind("(size 32 32)", 0), 0u) << saved.substr(0, 40);
         size_t objects = 0;
         for (size_t at = saved.find("(obj "); at != std::string::npos; at = saved.find("(obj ", at + 1)) ++objects;
-        EXPECT_EQ(objects, 40u);
+        EXPECT_EQ(objects, demoObjects);
 
         // The file of the location being edited is damaged on disk; F11 asks, Enter says yes.
         std::ofstream(root / "data/levels/copy/copy.trn", std::ios::binary | std::ios::trunc) << "(size 32 32)\n(light 1)\n";

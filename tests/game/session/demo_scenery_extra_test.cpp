@@ -1,0 +1,300 @@
+// The camps as a player meets them (the whole program headless on the repository's data,
+// demo_run.h): in the valley by the road, the sign board that keeps its face to the camera, the
+// beacon and a lantern whose shutter is closed by day; on the ridge, the shed whose walls hide
+// together when the camera looks at the hero through them, its door that stops the camera ahead of
+// it, and a lantern whose flame burns from dusk.
+
+#include "game/demo_run.h"
+#include "game/demo_magic.h"
+
+#include <cmath>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "characters/actor/actor.h"
+#include "characters/objects/dynamic_object.h"
+#include "events/active_box.h"
+#include "level/dynamic_object_manager.h"
+#include "events/slide_show.h"
+#include "gui/manager/gui_manager.h"
+#include "level/level_object_manager.h"
+#include "models/definitions/model_definition.h"
+#include "models/definitions/model_definition_file.h"
+#include "models/placed/placed_model.h"
+#include "platform/render/render_device.h"
+#include "support/temp_folder.h"
+#include "world/location/location.h"
+
+namespace {
+namespace demo_scenery_extra {
+
+using demo_run::DemoRun;
+using demo_run::DrawnWith;
+using demo_run::DrawsWith;
+using demo_run::Here;
+using demo_run::Hero;
+using demo_run::RunApart;
+
+LevelObject* Named(const char* name) { return Here()->levelObjects->FindByName(name, 0); }
+
+// The draws of the next frame made with each of the pictures, in their order.
+std::vector<int> NextFrameDraws(DemoRun& run, const std::vector<std::string>& drawn) {
+    const std::vector<std::string> trace = run.FrameTrace();
+    std::vector<int> counts;
+    for (const std::string& picture : drawn) counts.push_back(DrawsWith(trace, picture));
+    return counts;
+}
+
+// How many of the shed's walls have their middle on the screen.
+int WallsOnTheScreen(DemoRun& run) {
+    int shown = 0;
+    const LevelObjectList& objects = Here()->levelObjects->objects;
+    for (int32_t i = 0; i < objects.count; ++i) {
+        auto* wall = dynamic_cast<PlacedModel*>(objects[i]);
+        if (!wall || !wall->definition || !wall->definition->file ||
+            wall->definition->file->name.find("shed.model") == std::string::npos)
+            continue;
+        Vec3 middle = wall->GetWorldMatrix()->pos;
+        middle.y += 80.0f;
+        shown += run.ScreenPointOf(middle).has_value();
+    }
+    return shown;
+}
+
+// The horizontal distance between two points.
+float Across(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// How squarely the sign board's painted face (its +z side) looks at the camera's eye, seen from
+// above: 1 when it faces the eye, -1 when it turns its back.
+float SignFacesEye(PlacedModel& sign) {
+    const Mat34* world = sign.GetWorldMatrix();
+    Vec3 front;
+    world->TransformDirection(&front, Vec3{0.0f, 0.0f, 1.0f});
+    const Vec3& eye = Here()->camera.Eye();
+    const float tx = eye.x - world->pos.x, tz = eye.z - world->pos.z;
+    const float lf = std::hypot(front.x, front.z), lt = std::hypot(tx, tz);
+    return lf > 0 && lt > 0 ? (front.x * tx + front.z * tz) / (lf * lt) : 0.0f;
+}
+
+// Walks the hero by clicks on open ground toward the point, a short way at a time, until it is within
+// reach; false when the frames run out. A place where the pointer points at something is passed over,
+// since a click there would use it.
+bool WalkToward(DemoRun& run, float x, float z, float reach, int frames) {
+    return run.FramesUntil(
+        [&] {
+            Actor* hero = Hero();
+            const float dx = x - hero->position.x, dz = z - hero->position.z;
+            const float distance = std::hypot(dx, dz);
+            if (distance < reach) return true;
+            if (!(hero->actionState & Actor::kActionIdle)) return false;
+            for (const float ahead : {100.0f, 60.0f, 30.0f})
+                for (const float aside : {0.0f, 0.5f, -0.5f}) {
+                    const float step = std::min(distance, ahead) / distance;
+                    const float px = hero->position.x + (dx - aside * dz) * step;
+                    const float pz = hero->position.z + (dz + aside * dx) * step;
+                    const auto shown = run.ScreenPointOf({px, Here()->TerrainHeightAt(px, pz), pz});
+                    if (!shown) continue;
+                    run.MoveTo(shown->first, shown->second);
+                    if (!guiManager.mouseFree || Here()->cursorObject.Get() || Here()->areaObject) continue;
+                    run.Click(shown->first, shown->second, 1, 1, 1);
+                    return false;
+                }
+            return false;
+        },
+        frames);
+}
+
+bool OnTheRidge() { return Here() && Here()->baseName && std::string(Here()->baseName) == "ridge"; }
+
+SlideShowWindow* ShownSlideShow() {
+    for (GUIWindow* window : guiManager.visibleStack)
+        if (auto* show = dynamic_cast<SlideShowWindow*>(window)) return show;
+    return nullptr;
+}
+
+// A click on the first of the points that shows where the pointer is free to act.
+bool ClickWhereTheWorldShows(DemoRun& run, const std::vector<Vec3>& points) {
+    for (const Vec3& point : points) {
+        const auto shown = run.ScreenPointOf(point);
+        if (!shown) continue;
+        run.MoveTo(shown->first, shown->second);
+        if (guiManager.mouseFree) return run.ClickWorld(point);
+    }
+    return false;
+}
+
+// The hero takes the portal: a click on the portal whenever he stands idle, or on the ground on the
+// way to it.
+void TakeThePortal(DemoRun& run) {
+    auto* portal = dynamic_cast<ActiveBox*>(Here()->levelObjects->FindByName("portal", ActiveBox::kKindBit));
+    ASSERT_NE(portal, nullptr);
+    Vec3 stand;
+    portal->EntryPosition(stand, nullptr);
+    std::vector<Vec3> targets;
+    for (const float height : {80.0f, 60.0f, 40.0f})
+        targets.push_back({portal->position.x, portal->position.y + height, portal->position.z});
+    ASSERT_TRUE(run.FramesUntil(
+        [&] {
+            if (OnTheRidge()) return true;
+            if (!Hero() || !(Hero()->actionState & Actor::kActionIdle) || Here()->heroFadeTimer != 0.0f) return false;
+            std::vector<Vec3> points = targets;
+            const Vec3 from = Hero()->position;
+            for (const float part : {0.8f, 0.6f, 0.4f, 0.2f})
+                points.push_back({from.x + (stand.x - from.x) * part, stand.y, from.z + (stand.z - from.z) * part});
+            ClickWhereTheWorldShows(run, points);
+            return false;
+        },
+        900))
+        << "a click on the portal did not lead to the ridge";
+}
+
+class DemoSceneryExtraTest : public demo_run::DemoTest {
+protected:
+    DemoSceneryExtraTest() : DemoTest("veltor_demo_scenery_extra") {}
+    void TearDown() override { demo_run::extraSwitches.clear(); }
+};
+
+// The pictures of the camps, as the frames' draws bind them, in the order of the enum below.
+std::vector<std::string> CampPictures() {
+    return {DrawnWith("data\\models\\demo\\scenery\\lantern_shutter"), DrawnWith("data\\models\\demo\\scenery\\lantern_flame"),
+            DrawnWith("data\\models\\demo\\scenery\\shed_planks"), DrawnWith("data\\models\\demo\\door\\door_wood"),
+            DrawnWith("data\\models\\demo\\scenery\\sign_board")};
+}
+enum { kShutter, kFlame, kPlanks, kDoor, kBoard };
+
+// A key held down for frames, then let go.
+void Hold(DemoRun& run, const char* key, const std::function<bool()>& each, int frames) {
+    PlatformEvent event;
+    event.type = PlatformEventType::KeyDown;
+    event.scanCode = demo_run::ScanCodeOf(key);
+    run.Post(event);
+    for (int frame = 0; frame < frames && !each(); ++frame) {
+    }
+    event.type = PlatformEventType::KeyUp;
+    run.Post(event);
+    run.Frames(10);
+}
+
+// In one game. In the valley by day: the camp's lantern shows its closed shutter and no flame; the
+// beacon stands at its own size and flickers through its paints; the sign faces the camera before
+// and after the camera key turns the camera round the hero. Through the portal on the ridge: the
+// hero walks up to the shed's door and the camera is turned round him until it looks through the
+// shed, whose walls then vanish together in one frame while the door stays, and the camera stops
+// ahead of the door; the console's SafeSetTime turns the ridge's own time to dusk, and its lantern's
+// flame is drawn and its shutter not.
+TEST_F(DemoSceneryExtraTest, TheCampsShedDoorSignBeaconAndLanternsAsTheCameraTurnsAndDuskFalls) {
+    demo_run::extraSwitches = {"-cheat"};
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        demo_run::BeginAGamePastTheIntro(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        auto* sign = dynamic_cast<PlacedModel*>(Named("camp_sign"));
+        ASSERT_TRUE(sign && Named("camp_lantern")) << "the camp is not in the demo location";
+        std::vector<std::string> drawn = CampPictures();
+        for (const std::string& picture : drawn) ASSERT_FALSE(picture.empty()) << "a picture of the camp does not load";
+
+        // By day, from the first view.
+        const std::vector<int> day = NextFrameDraws(run, drawn);
+        EXPECT_GT(day[kShutter], 0) << "the lantern's closed shutter is not drawn by day";
+        EXPECT_EQ(day[kFlame], 0) << "the lantern burns by day";
+        EXPECT_GT(day[kBoard], 0) << "the sign is not drawn";
+        EXPECT_GT(SignFacesEye(*sign), 0.95f) << "the sign does not face the camera";
+
+        // The beacon by the road: the torch's model at nearly twice the torch's height, its flame
+        // flickering through its four paints, a new one every few frames.
+        ASSERT_TRUE(WalkToward(run, -70.0f, -330.0f, 20.0f, 600)) << "the hero did not reach the camp";
+        DynamicObject* beacon = nullptr;
+        DynamicObject* torch = nullptr;
+        for (DynamicObject* object : Here()->dynamicObjects->objects) {
+            if (object->definitionName == "beacon") beacon = object;
+            if (object->definitionName == "torch") torch = object;
+        }
+        ASSERT_TRUE(beacon && torch) << "the beacon or the torch is not in the demo location";
+        float low = 0, high = 0, torchLow = 0, torchHigh = 0;
+        beacon->VerticalExtent(low, high);
+        torch->VerticalExtent(torchLow, torchHigh);
+        EXPECT_NEAR((high - low) / (torchHigh - torchLow), 1.8f, 0.15f) << "the beacon does not stand at its own size";
+        std::vector<std::string> paints;
+        for (int i = 0; i < 4; ++i)
+            paints.push_back(DrawnWith(("data\\models\\demo\\scenery\\beacon_paint" + std::to_string(i)).c_str()));
+        std::set<int> paintsSeen;
+        int changes = 0, last = -1;
+        for (int frame = 0; frame < 30; ++frame) {
+            const std::vector<int> seen = NextFrameDraws(run, paints);
+            for (int i = 0; i < 4; ++i)
+                if (seen[i] > 0) {
+                    paintsSeen.insert(i);
+                    changes += last >= 0 && last != i;
+                    last = i;
+                }
+        }
+        EXPECT_EQ(paintsSeen.size(), 4u) << "the beacon's flame does not flicker through its four paints";
+        // 30 frames of a 30th of a second at 0.15 s a paint: about six changes, not one a frame.
+        EXPECT_GE(changes, 4);
+        EXPECT_LE(changes, 8) << "the beacon's flame does not keep its frame time";
+
+        // The camera turned a good way round the hero: the sign turns with it.
+        const float startYaw = Here()->camera.yaw;
+        Hold(run, "eleft", [&] { run.Frame(); return false; }, 25);
+        EXPECT_GT(std::fabs(Here()->camera.yaw - startYaw), 1.5f) << "the camera key did not turn the camera";
+        EXPECT_GT(SignFacesEye(*sign), 0.95f) << "the sign did not turn with the camera";
+
+        // Through the portal to the ridge.
+        TakeThePortal(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        ASSERT_TRUE(run.FramesUntil([] { return OnTheRidge() && Hero() && Here()->viewActive && ShownSlideShow(); }, 600))
+            << "no hero on the ridge";
+        run.Frames(30);
+        run.Click(renderDevice->width / 2, renderDevice->height / 2);
+        ASSERT_TRUE(run.FramesUntil([] { return ShownSlideShow() == nullptr; }, 150)) << "a click did not end the ridge's slide show";
+        auto* door = dynamic_cast<PlacedModel*>(Named("shed_door"));
+        ASSERT_TRUE(door && Named("ridge_lantern")) << "the ridge's camp is not on the ridge";
+        drawn = CampPictures();
+        const std::vector<int> ridgeDay = NextFrameDraws(run, drawn);
+        EXPECT_GT(ridgeDay[kShutter], 0) << "the ridge's lantern shows no closed shutter in the ridge's day";
+        EXPECT_EQ(ridgeDay[kFlame], 0) << "the ridge's lantern burns in the day";
+        EXPECT_GT(ridgeDay[kPlanks], 0) << "the shed's walls are not drawn";
+        EXPECT_GT(ridgeDay[kDoor], 0) << "the shed's door is not drawn";
+
+        // The hero walks up to the door, and the camera is turned round him with the camera key held
+        // until the eye looks at him through the shed.
+        const Vec3 doorAt = door->GetWorldMatrix()->pos;
+        ASSERT_TRUE(WalkToward(run, doorAt.x - 40.0f, doorAt.z + 15.0f, 15.0f, 600)) << "the hero did not reach the shed's door";
+        run.Frames(10);
+        Vec3 heroAt;
+        Hero()->GetPosition(heroAt);
+        const float doorAway = Across(heroAt, doorAt);
+        bool wallsHid = false, doorStayed = false, stoppedAhead = false;
+        int lastPlanks = 0;
+        Hold(run, "eleft", [&] {
+            const std::vector<int> seen = NextFrameDraws(run, drawn);
+            // The walls go in one frame, the one on the screen with them.
+            if (seen[kPlanks] == 0 && lastPlanks > 0 && WallsOnTheScreen(run) >= 1) {
+                wallsHid = true;
+                doorStayed = seen[kDoor] > 0;
+            }
+            lastPlanks = seen[kPlanks];
+            Camera& camera = Here()->camera;
+            if (Across(camera.Eye(), camera.target) < doorAway) stoppedAhead = true;
+            return wallsHid && stoppedAhead;
+        }, 150);
+        EXPECT_TRUE(wallsHid) << "the shed's walls never hid together while the camera looked through them";
+        EXPECT_TRUE(doorStayed) << "the door hid with the walls";
+        EXPECT_TRUE(stoppedAhead) << "the camera went through the door rather than stop ahead of it";
+
+        // Dusk, typed into the console.
+        run.Strike("tab", 1);
+        ASSERT_EQ(console->state, Console::Open) << "Tab did not open the console";
+        run.Type("SafeSetTime(\"DUSK\", 0)", 1);
+        run.Return(2);
+        ASSERT_TRUE(run.FramesUntil([] { return Here()->dayTime == 4; }, 60)) << "dusk did not fall on the ridge";
+        std::vector<int> dusk;
+        run.FramesUntil([&] { return (dusk = NextFrameDraws(run, drawn))[kFlame] > 0 || dusk[kShutter] > 0; }, 60);
+        EXPECT_GT(dusk[kFlame], 0) << "the ridge's lantern is not lit at dusk";
+        EXPECT_EQ(dusk[kShutter], 0) << "the ridge's lantern's shutter is drawn at dusk";
+    });
+}
+
+}  // namespace demo_scenery_extra
+}  // namespace
