@@ -187,10 +187,10 @@ void TakeTheSmithsQuest(InputDriver& d) {
 }
 
 // 6. The shop: his trade topic opens the shop beside the inventory, on its arms page, where his
-// weapons show with their names and prices; the ring is sold by carrying it onto the shop with two
-// clicks, the cheapest good bought; the gold changes by the prices the tooltips show. Esc closes the
-// shop and the inventory without opening the game menu; a second Esc opens the menu and a third
-// leaves it.
+// weapons show with their names and prices, and his armour likewise on its own page; the ring is sold
+// by carrying it onto the shop with two clicks, the cheapest good bought; the gold changes by the
+// prices the tooltips show. Esc closes the shop and the inventory without opening the game menu; a
+// second Esc opens the menu and a third leaves it.
 void TradeAtTheShop(InputDriver& d) {
     ASSERT_TRUE(ClickTheSmithUntilHeTalks(d)) << "clicks on the smith opened no talk; " << d.ShownNames();
     // He has said his words: his topics show at once.
@@ -229,6 +229,20 @@ void TradeAtTheShop(InputDriver& d) {
                     d.Text("hint", "memo").c_str());
         const InputDriver::Picture shot = InputDriver::ReadPicture(d.Screenshot("06_shop"));
         EXPECT_LT(PanelShare(shot), 0.3) << "the title's panel is drawn over the HUD";
+    }
+    // The armour page: his armour, named and priced the same way.
+    ASSERT_TRUE(d.ClickWidget("shop", "pageArmour", 1, 10));
+    const std::vector<Cell> armour = Cells(d, "shop");
+    EXPECT_FALSE(armour.empty()) << "the armour page is empty";
+    for (const Cell& piece : armour) {
+        const auto shown = kWeaponNames.find(piece.item);
+        EXPECT_NE(shown, kWeaponNames.end()) << "the armour page shows a " << piece.item << ", which is no demo armour";
+        const std::optional<int> price = PriceShown(d, piece, "Price:");
+        EXPECT_TRUE(price && *price > 0) << piece.item << "'s tooltip shows no price: \"" << d.Text("hint", "memo") << "\"";
+        if (shown != kWeaponNames.end()) {
+            EXPECT_TRUE(HeadedBy(d.Text("hint", "memo"), shown->second))
+                << "the " << piece.item << "'s tooltip is not headed by its name: \"" << d.Text("hint", "memo") << "\"";
+        }
     }
 
     // Selling: the pointer on the ring the hero wears names it and shows its sell price; a click takes

@@ -1,6 +1,6 @@
 // The demo trader's shop (gui/shop.GUIShop) beside the hero's equipment window (gui/inventory.gui) on
-// headless GL: the stock shows on the shop's first page, the second page's goods replace it when
-// their tab comes to the front, and the hero's carried item shows in his window. The frame is written as a TGA for a
+// headless GL: the weapons show on the shop's first page, the goods and the armour replace them when
+// their tabs come to the front, and the hero's carried item shows in his window. The frame is written as a TGA for a
 // person to look at.
 #include <gtest/gtest.h>
 
@@ -78,16 +78,18 @@ TEST_F(ShopWindowGl, TheTradersShopShowsBesideTheInventory) {
     const std::vector<uint32_t> empty = GuiFrame(nullptr);
     ASSERT_FALSE(empty.empty());
 
-    ASSERT_GE(shop->places.count, 2);
+    ASSERT_GE(shop->places.count, 3);
     GUIPlace* arms = shop->places[0];
     GUIPlace* goods = shop->places[1];
+    GUIPlace* armour = shop->places[2];
     Item* sword = Make(kItemWeapon | kItemMelee, 120, "items", 0, 0, 64, 128, 50, 100);
     Item* shield = Make(kItemArmour | kItemShield, 90, "equipment", 64, 64, 128, 128, 100, 100);
     Item* ring = Make(kItemRing, 200, "equipment", 64, 0, 128, 64, 50, 50);
     Item* potion = Make(kItemMedKit, 25, "items", 64, 0, 128, 64, 50, 50);
-    for (Item* item : {sword, shield}) ASSERT_EQ(shop->FindPlaceFor(item->guiObject), arms);
+    ASSERT_EQ(shop->FindPlaceFor(sword->guiObject), arms);
+    ASSERT_EQ(shop->FindPlaceFor(shield->guiObject), armour);
     ASSERT_TRUE(arms->PlaceItem(sword->guiObject, nullptr, true));
-    ASSERT_TRUE(arms->PlaceItem(shield->guiObject, nullptr, true));
+    ASSERT_TRUE(armour->PlaceItem(shield->guiObject, nullptr, true));
     ASSERT_EQ(shop->FindPlaceFor(ring->guiObject), goods) << "the goods' tab comes to the front";
     ASSERT_TRUE(goods->PlaceItem(ring->guiObject, nullptr, true));
     ASSERT_TRUE(equipment->pMain->PlaceItem(potion->guiObject, nullptr, true));
@@ -95,17 +97,22 @@ TEST_F(ShopWindowGl, TheTradersShopShowsBesideTheInventory) {
 
     const std::vector<uint32_t> stocked = GuiFrame("shop_window_gl.tga");
     ASSERT_FALSE(stocked.empty());
-    for (const Item* item : {sword, shield, potion}) {
+    for (const Item* item : {sword, potion}) {
         const GUIObject* cell = item->guiObject;
         EXPECT_GT(ChangedPixels(empty, stocked, cell), WidgetArea(cell) / 5) << "an item of type " << std::hex << item->typeMask;
     }
 
-    // The pages share one spot: with the goods in front the ring takes the sword's corner and the
-    // shield is gone.
+    EXPECT_LE(ChangedPixels(empty, stocked, shield->guiObject), WidgetArea(shield->guiObject) / 20)
+        << "the armour shows behind the arms page";
+    GUIShop::ShowPlace(armour);
+    const std::vector<uint32_t> armourPage = GuiFrame(nullptr);
+    EXPECT_GT(ChangedPixels(empty, armourPage, shield->guiObject), WidgetArea(shield->guiObject) / 5) << "the shield shows on its page";
+
+    // The pages share one spot: with the goods in front the ring shows and the shield is gone.
     GUIShop::ShowPlace(goods);
     const std::vector<uint32_t> goodsPage = GuiFrame(nullptr);
     EXPECT_GT(ChangedPixels(stocked, goodsPage, ring->guiObject), WidgetArea(ring->guiObject) / 5) << "the ring shows on its page";
-    EXPECT_LE(ChangedPixels(empty, goodsPage, shield->guiObject), WidgetArea(shield->guiObject) / 20) << "the arms page is behind";
+    EXPECT_LE(ChangedPixels(empty, goodsPage, shield->guiObject), WidgetArea(shield->guiObject) / 20) << "the armour page is behind";
     hero.equipment = nullptr;
 }
 

@@ -116,18 +116,21 @@ TEST_F(ShopStockTest, TheDemoShopIsStockedWithTheListedKindsAtItsOwnersLevel) {
     }
     // Weapons, armour, life and mana kits and magic items come every time in their numbers; rings four
     // times in five. Every kind the table names at his level has a definition file, so no draw is lost.
-    // Arms and armour lie on the first page, the rest on the second.
+    // Weapons lie on the first page, armour on the third, the rest on the second.
     constexpr int32_t kRings = 2;
-    int32_t armsPage = 0, goodsPage = 0;
+    int32_t armsPage = 0, goodsPage = 0, armourPage = 0;
     for (int32_t group = 0; group < shop.stockList->Count(); ++group) {
         const RandomItemDef& definition = *shop.stockList->definitions[static_cast<size_t>(group)];
         EXPECT_GE(madeBy[group], group == kRings ? 0 : definition.countLow) << "definition " << group << "'s draws were lost";
         EXPECT_LE(madeBy[group], definition.countHigh) << "definition " << group;
-        ((definition.itemType & (kItemWeapon | kItemArmour)) ? armsPage : goodsPage) += madeBy[group];
+        ((definition.itemType & kItemWeapon) ? armsPage : (definition.itemType & kItemArmour) ? armourPage : goodsPage) +=
+            madeBy[group];
     }
     EXPECT_GT(madeBy[1], 0) << "the shop stocks no armour";
-    EXPECT_EQ(shop.places[0]->placedWidgets.count, armsPage) << "the weapons and armour lie on the arms page";
+    ASSERT_EQ(shop.places.count, 3);
+    EXPECT_EQ(shop.places[0]->placedWidgets.count, armsPage) << "the weapons lie on the arms page";
     EXPECT_EQ(shop.places[1]->placedWidgets.count, goodsPage) << "the rings, kits and magic items lie on the goods page";
+    EXPECT_EQ(shop.places[2]->placedWidgets.count, armourPage) << "the armour lies on the armour page";
 }
 
 // The trader stocks his shop when his location is entered and keeps it through trades: a shop bought

@@ -303,7 +303,7 @@ TEST_F(DemoItemsByInputTest, APlayerTakesReadsWieldsBuysAndBreaksOutTheDemosItem
         EXPECT_NEAR(strong, bare * 1.5f, bare * 0.01f) << "the staff's bonus did not strengthen the fireball";
         EXPECT_TRUE(flared) << "no spark flared on the fire staff as the fireball left it";
 
-        // The smith's shop: armour on its arms page; a right click on the cheapest piece buys it.
+        // The smith's shop: armour on its own page; a right click on the cheapest piece buys it.
         hero->gold = 2000;  // the purse of a hero who has played a while
         demo_run::OpenTheSmithsTopics(run);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
@@ -312,13 +312,15 @@ TEST_F(DemoItemsByInputTest, APlayerTakesReadsWieldsBuysAndBreaksOutTheDemosItem
         ClickOn(run, *topics->items[1]->widget, 1);
         auto* shop = dynamic_cast<GUIShop*>(Shown("shop"));
         ASSERT_TRUE(shop && Shown("inventory")) << "the trade topic opened no shop; " << ShownNames();
+        ASSERT_TRUE(run.ClickWidget("shop", "pageArmour")) << "the shop shows no armour tab";
+        run.Frames(3);
         Item* armour = nullptr;
         for (GUIPlace* place : shop->places)
             for (GUIDynamic* cell : place->placedWidgets)
                 if (cell->item && (cell->item->typeMask & kItemArmour) && CellOf(*cell->item) &&
                     (!armour || cell->item->Price() < armour->Price()))
                     armour = cell->item;
-        ASSERT_NE(armour, nullptr) << "the shop's arms page shows no armour";
+        ASSERT_NE(armour, nullptr) << "the shop's armour page shows no armour";
         const int price = armour->Price();
         EXPECT_NE(Tooltip(run, *armour).find(std::to_string(price)), std::string::npos)
             << "the armour's tooltip shows no price " << price << ": " << MemoText("hint", "memo");

@@ -420,7 +420,7 @@ void TalkAndTrade(DemoRun& run) {
     ASSERT_TRUE(run.FramesUntil([] { return guiManager.FindVisibleWindow("shop") != nullptr; }, 30))
         << "the trade topic opened no shop";
     PointAtEveryCell(run, "shop");
-    for (const char* page : {"pageGoods", "pArms"}) {
+    for (const char* page : {"pageGoods", "pageArmour", "pArms"}) {
         if (run.ClickWidget("shop", page)) PointAtEveryCell(run, "shop");
     }
     PointAtEveryCell(run, "inventory");

@@ -618,7 +618,7 @@ TEST_F(DemoShowsTest, OneGameShowsTheNamesMessagesMarkersAndKeysTheDataGives) {
             clickOn(*topics->items.back()->widget, 1);
             auto* shop = dynamic_cast<GUIShop*>(guiManager.FindVisibleWindow("shop"));
             ASSERT_TRUE(shop && shown("inventory")) << "the trade topic opened no shop";
-            // The cheapest weapon and armour piece the arms page shows that the upper place takes.
+            // The cheapest weapon of the arms page and piece of the armour page that the upper place takes.
             auto cheapest = [&](uint32_t kind) {
                 Item* found = nullptr;
                 for (GUIPlace* place : shop->places)
@@ -630,12 +630,14 @@ TEST_F(DemoShowsTest, OneGameShowsTheNamesMessagesMarkersAndKeysTheDataGives) {
                 return found;
             };
             Item* weapon = cheapest(kItemWeapon);
+            ASSERT_NE(weapon, nullptr) << "the shop's arms page shows no weapon";
+            clickOn(*cellOf(weapon), 3);
+            ASSERT_EQ(weapon->owner, hero) << "the right click did not buy the " << weapon->definitionName;
+            ASSERT_TRUE(run.ClickWidget("shop", "pageArmour")) << "the shop shows no armour tab";
             Item* armour = cheapest(kItemArmour);
-            ASSERT_TRUE(weapon && armour) << "the shop's arms page lacks a weapon or armour";
-            for (Item* bought : {weapon, armour}) {
-                clickOn(*cellOf(bought), 3);
-                ASSERT_EQ(bought->owner, hero) << "the right click did not buy the " << bought->definitionName;
-            }
+            ASSERT_NE(armour, nullptr) << "the shop's armour page shows no armour";
+            clickOn(*cellOf(armour), 3);
+            ASSERT_EQ(armour->owner, hero) << "the right click did not buy the " << armour->definitionName;
             run.Strike("esc", 10);
             ASSERT_FALSE(shown("shop") || shown("inventory")) << "Esc did not close the trade";
 
