@@ -14,6 +14,7 @@
 #include "app/view/background.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "gui/widgets/gui_label.h"
+#include "gui/widgets/gui_memo.h"
 #include "support/draw_recorder.h"
 #include "support/running_cutscene.h"
 #include "foundation/system/keyboard.h"
@@ -92,10 +93,10 @@ protected:
     DemoWindowKeysTest() : DemoTest("veltor_demo_window_keys") {}
 };
 
-// B (or the HUD's banner button) docks the travel banner at the top of the screen: the world is drawn
-// below it, the info window under it goes silent, the pattern lies under its veil and the place's
-// name over it, it is laid out where the screen's units put it, the hint line keeps a line's height,
-// and it stays over a cut scene's bars. The hero's sheet shows Velt his mana rows dim and no note
+// B docks the travel banner at the top of the screen and the HUD's banner button takes it away: while
+// it shows the world is drawn below it, the info window under it goes silent, its pattern lies under
+// its veil, the place's name stands where the screen's units put it, the hint line keeps a line's
+// height, and it stays over a cut scene's bars. The hero's sheet shows Velt his mana rows dim and no note
 // on mana.
 TEST_F(DemoWindowKeysTest, TheBannerDocksAtTheTopAndTheSheetSuitsTheHero) {
     demo_run::nullBackendMaker = draw_recording::MakeRecorder;
@@ -122,9 +123,12 @@ TEST_F(DemoWindowKeysTest, TheBannerDocksAtTheTopAndTheSheetSuitsTheHero) {
         EXPECT_EQ(Alpha(layers[0]), 255u) << "the pattern is not the lowest layer";
         EXPECT_EQ(Alpha(layers[1]), 150u) << "the veil is not over the pattern";
         // The place's name stands at x 212 of the screen, 20 in from the banner's left edge.
-        GUIObject* name = DemoRun::VisibleWidget("banner", "location");
+        auto* name = dynamic_cast<GUIMemo*>(DemoRun::VisibleWidget("banner", "location"));
         ASSERT_NE(name, nullptr);
         EXPECT_NEAR(name->left, 212 * kScale, 1.5f) << "the banner's title is not where the screen's units put it";
+        std::string title;
+        for (const MemoKeptText& kept : name->keptTexts) title += kept.text;
+        EXPECT_NE(title, "") << "the banner names no place";
         // With the view's margin in effect the hint line keeps one line's height (22 units) while the
         // pointer, resting on the banner, names nothing.
         run.MoveTo(320, 10, 60);
@@ -142,8 +146,8 @@ TEST_F(DemoWindowKeysTest, TheBannerDocksAtTheTopAndTheSheetSuitsTheHero) {
         run.Frames(2);
         EXPECT_EQ(background.topMargin, static_cast<int>(56 * kScale)) << "the margin did not come back after the scene";
 
-        run.Strike("b", 10);
-        EXPECT_EQ(Shown("banner"), nullptr) << "B did not hide the banner";
+        ASSERT_TRUE(run.ClickWidget("main", "bannerWindow")) << "the HUD shows no banner button";
+        EXPECT_EQ(Shown("banner"), nullptr) << "the banner button did not hide the banner";
         EXPECT_EQ(background.topMargin, 0) << "the margin stayed after the banner went";
         EXPECT_FALSE(DrawsAt(run, infoX, infoY).empty()) << "the info window did not come back";
 
@@ -173,7 +177,7 @@ TEST_F(DemoWindowKeysTest, TheBannerDocksAtTheTopAndTheSheetSuitsTheHero) {
 
 // The editor's menu over the editor: while it shows, the arrows and A, which move the free camera,
 // leave the view where it is; after Back they move it again.
-TEST_F(DemoWindowKeysTest, TheEditorsMenuHoldsTheEditingAndTheCamera) {
+TEST_F(DemoWindowKeysTest, TheEditorsMenuKeepsTheCameraKeys) {
     demo_run::extraSwitches = demo_editor::Switches();
     RunApart(home_.path / "run", [](DemoRun& run) {
         demo_editor::LoadTheDemoInTheEditor(run);
