@@ -101,6 +101,9 @@ std::string Names(const std::vector<Cell>& cells) {
 // inventory's tooltip memo) is the price a person reads.
 std::optional<int> PriceShown(InputDriver& d, const Cell& cell, const std::string& caption) {
     d.MoveTo(cell.rect.CentreX(), cell.rect.CentreY(), 3);
+    // As a person does, wait a moment for the description: on a loaded machine it may come a few frames
+    // after the pointer has stopped.
+    d.FramesUntil([&] { return d.Text("hint", "memo").find(caption) != std::string::npos; }, 30);
     const std::string text = d.Text("hint", "memo");
     const size_t at = text.find(caption);
     if (at == std::string::npos) return std::nullopt;
