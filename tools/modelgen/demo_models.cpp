@@ -56,6 +56,7 @@ const std::vector<DemoModel>& DemoModels() {
         all.insert(all.end(), FigureDemoModels().begin(), FigureDemoModels().end());
         all.insert(all.end(), ItemDemoModels().begin(), ItemDemoModels().end());
         all.insert(all.end(), ObjectDemoModels().begin(), ObjectDemoModels().end());
+        all.insert(all.end(), TowerDemoModels().begin(), TowerDemoModels().end());
         return all;
     }();
     return models;
