@@ -185,7 +185,8 @@ std::string ObjectList(const Location& location) {
     // up its north side; its member tag 3 marks a stair
     // (2) that carries the upper storey's floor (1): a hero on it stands in the upper storey. The upper
     // storey is the deck on the crates, a crate at each corner and a rail; it is open to the sky, so
-    // whoever stands on it shows while the hero is inside below. Each storey lays its own floor picture.
+    // whoever stands on it shows while the hero is inside below, and is seen by those outside. Each
+    // storey lays its own floor picture.
     list += " (obj BUILD " + Position(location, 240.0f, -140.0f) + " (name \"tower\") (scale 1 1 1) (levels";
     list += " (level (shiftY 0) (bb -75 -15 -75 75 100 75) (objects";
     list += " (obj MODEL 0 (pos 0 0 0 0) (file \"data\\models\\demo\\tower.model\" 0))";
@@ -193,8 +194,8 @@ std::string ObjectList(const Location& location) {
     const int ground[][2] = {{-50, -50}, {0, -50}, {50, -50}, {-50, 0}, {50, 0}, {-50, 50}, {50, 50}};
     for (const int y : {0, 50})
         for (const auto& p : ground)
-            list += " (obj MODEL 0 (pos " + std::to_string(p[0]) + " " + std::to_string(y) + " " + std::to_string(p[1]) +
-                    " 0) " + kCrate + ")";
+            list += " (obj MODEL 0 (pos " + std::to_string(p[0]) + " " + std::to_string(y) + " " +
+                    std::to_string(p[1]) + " 0) " + kCrate + ")";
     list += ") (floorTxr \"data\\models\\demo\\tower_flags\" 100 100))";
     // The upper storey stands on the crates of the lower one, two crates' height (100) up.
     list += " (level (shiftY 100) (bb -75 0 -75 75 55 75) (objects";

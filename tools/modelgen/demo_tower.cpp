@@ -1,7 +1,8 @@
 // The crate tower's own pieces (models/demo/tower_*): the ground storey's floor, the deck that floors
 // the upper storey, the stair up to it and the deck's rail, and the two floor pictures the tower's
-// storeys lay on their floors. They wear the crate's pictures, which lie beside them. Sizes are in model units (a placed model shows 50 world units to one);
-// geometry is built in the program's frame (y up) and written in the file's (z up).
+// storeys lay on their floors. They wear the crate's pictures, which lie beside them. Sizes are in model
+// units (a placed model shows 50 world units to one); geometry is built in the program's frame (y up)
+// and written in the file's (z up).
 
 #include <array>
 #include <cstdint>
@@ -27,15 +28,12 @@ public:
     }
 
     void Quad(const std::array<TowerPoint, 4>& c, TowerPoint normal) {
-        const auto first = static_cast<uint32_t>(desc.positions.size() / 3);
-        constexpr float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-        for (int i = 0; i < 4; ++i) {
-            // (x, y, z) here is (x, -z, y) in the file.
-            desc.positions.insert(desc.positions.end(), {c[i].x, -c[i].z, c[i].y});
-            desc.normals.insert(desc.normals.end(), {normal.x, -normal.z, normal.y});
-            desc.uvSets[0].insert(desc.uvSets[0].end(), {uv[i][0], 1.0f - uv[i][1]});
-        }
+        const uint32_t first = Corners(c.data(), 4, normal);
         desc.indices.insert(desc.indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+    }
+    void Triangle(const std::array<TowerPoint, 3>& c, TowerPoint normal) {
+        const uint32_t first = Corners(c.data(), 3, normal);
+        desc.indices.insert(desc.indices.end(), {first, first + 1, first + 2});
     }
     // The top of a box: a level quad facing up.
     void Top(float x0, float z0, float x1, float z1, float y) {
@@ -51,6 +49,19 @@ public:
     }
 
     Mdl2MeshDesc desc;
+
+private:
+    uint32_t Corners(const TowerPoint* c, int count, TowerPoint normal) {
+        const auto first = static_cast<uint32_t>(desc.positions.size() / 3);
+        constexpr float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+        for (int i = 0; i < count; ++i) {
+            // (x, y, z) here is (x, -z, y) in the file.
+            desc.positions.insert(desc.positions.end(), {c[i].x, -c[i].z, c[i].y});
+            desc.normals.insert(desc.normals.end(), {normal.x, -normal.z, normal.y});
+            desc.uvSets[0].insert(desc.uvSets[0].end(), {uv[i][0], 1.0f - uv[i][1]});
+        }
+        return first;
+    }
 };
 
 // The tower stands on three crates a side: its floors reach half a unit past the outer crates' centres.
@@ -102,10 +113,8 @@ std::string MakeTowerStair() {
     tread.Quad(slope, up);
     // Its sides close down to the ground under the ramp's edges.
     TowerMesh sides("crate_side", "wood");
-    sides.Quad({{{-kHalfWidth, 0, kFoot}, {-kHalfWidth, 0, kHead}, {-kHalfWidth, kRise, kHead}, {-kHalfWidth, 0, kFoot}}},
-               {-1, 0, 0});
-    sides.Quad({{{kHalfWidth, 0, kHead}, {kHalfWidth, 0, kFoot}, {kHalfWidth, 0, kFoot}, {kHalfWidth, kRise, kHead}}},
-               {1, 0, 0});
+    sides.Triangle({{{-kHalfWidth, 0, kFoot}, {-kHalfWidth, 0, kHead}, {-kHalfWidth, kRise, kHead}}}, {-1, 0, 0});
+    sides.Triangle({{{kHalfWidth, 0, kHead}, {kHalfWidth, 0, kFoot}, {kHalfWidth, kRise, kHead}}}, {1, 0, 0});
     TowerMesh paths("crate_lid", "_paths");
     paths.Quad(slope, up);
     return WriteMdl2({tread.desc, sides.desc, paths.desc});

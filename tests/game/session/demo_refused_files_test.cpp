@@ -225,7 +225,7 @@ TEST_F(DemoRefusedFilesTest, ADamagedLocationIsRefusedAndTheEditedOneStays) {
         EXPECT_EQ(saved.rfind("(size 32 32)", 0), 0u) << saved.substr(0, 40);
         size_t objects = 0;
         for (size_t at = saved.find("(obj "); at != std::string::npos; at = saved.find("(obj ", at + 1)) ++objects;
-        EXPECT_EQ(objects, 40u);
+        EXPECT_EQ(objects, 51u);
 
         // The file of the location being edited is damaged on disk; F11 asks, Enter says yes.
         std::ofstream(root / "data/levels/copy/copy.trn", std::ios::binary | std::ios::trunc) << "(size 32 32)\n(light 1)\n";

@@ -6,7 +6,9 @@
 #include "game/demo_run.h"
 #include "game/demo_magic.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -143,12 +145,12 @@ TEST_F(DemoTowerTest, TheUpperStoreyOpensOverTheHeroAndTheStairTakesHimOntoTheDe
             << "the pointer finds no step of the stair";
         ASSERT_TRUE(run.FramesUntil([] { return (Hero()->actionState & Actor::kActionIdle) != 0; }, 900));
         EXPECT_GT(Hero()->position.y, foot.y + 20.0f) << "the hero did not set foot on the stair";
-        LevelObject* deck = nullptr;
-        const bool clicked = ClickFirst(run, {{foot.x, foot.y + 105.0f, foot.z - 20.0f}, {foot.x, foot.y + 105.0f, foot.z - 50.0f}},
-                                        [&] {
-                                            deck = Here()->levelObjects->pickedAreaObject;
-                                            return deck != nullptr;
-                                        });
+        const std::vector<Vec3> onTheDeck = {{foot.x, foot.y + 105.0f, foot.z - 20.0f},
+                                             {foot.x, foot.y + 105.0f, foot.z - 50.0f}};
+        const bool clicked = ClickFirst(run, onTheDeck, [&] {
+            const LevelObjectManager& objects = *Here()->levelObjects;
+            return objects.pickedAreaObject && objects.pickedAreaPoint.y > foot.y + 95.0f;
+        });
         ASSERT_TRUE(clicked) << "the pointer finds no deck over the stair";
         ASSERT_TRUE(run.FramesUntil([] { return (Hero()->actionState & Actor::kActionIdle) != 0; }, 900));
         EXPECT_GT(Hero()->position.y, foot.y + 95.0f) << "the hero did not climb onto the deck";
