@@ -31,7 +31,7 @@ using Picture = InputDriver::Picture;
 // Where the designer works: open ground below the middle of the view.
 const Vec3 kRaisePlace{-200.0f, 10.0f, -330.0f};
 // The small tree by the road (its id in the location file), and the open ground it is carried to.
-constexpr int kTreeFileId = 26;
+constexpr int kTreeFileId = 37;
 const Vec3 kTreeGoal{-250.0f, 10.0f, -250.0f};
 // The lake shore's cutscene event, and the ground its new point goes on.
 constexpr int kShoreEventId = 100002;

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "datatool_run.h"
+#include "foundation/math/fast_math.h"
+#include "level/level_object_manager.h"
 #include "level/navigation_map.h"
 #include "null_render_scope.h"
 #include "platform/path_resolver.h"
@@ -31,6 +33,11 @@ constexpr const char* kDemo = "data\\levels\\demo\\demo.trn";
 
 class DemoLocationTest : public testing::Test {
 protected:
+    // The program, locationgen and datatool fill the sine and square root tables first thing; without
+    // them every turned matrix (a building's storeys, its members) is all zeros and its members' boxes
+    // shrink to the building's centre, so the rebuilt network would lose the tower's walkable tops.
+    static void SetUpTestSuite() { InitMathTables(); }
+
     void SetUp() override {
         root = ProjectRoot();
         if (!std::filesystem::exists(std::filesystem::path(root) / "data" / "levels" / "demo" / "demo.area"))
@@ -75,6 +82,11 @@ TEST_F(DemoLocationTest, NetworkRebuiltFromPathsDumpsAsTheShippedOne) {
             map.BuildCells(&location);
             location.RebuildPaths();
             ASSERT_TRUE(map.Write((data / "rebuilt.area").string().c_str()));
+            // The network names its carriers by runtime id, which a load numbers afresh; the program
+            // reads an .area only while loading the .trn saved with it, whose objects carry those ids.
+            // Reading it back into this location stands for that: its objects take their ids as read.
+            for (const LevelObjectList* list : {&location.levelObjects->objects, &location.levelObjects->markers})
+                for (LevelObject* object : *list) object->fileId = object->id;
             ASSERT_TRUE(map.Read((data / "rebuilt.area").string().c_str()));
             ASSERT_TRUE(map.Write((data / "again.area").string().c_str()));
             location.Clear();

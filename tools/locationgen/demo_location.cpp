@@ -180,22 +180,31 @@ std::string ObjectList(const Location& location) {
     list += " (obj MODEL 2 (pos 60 0 10 0) (angs 0 0.4 0) " + std::string(kCrate) + ")";
     list += " (obj MODEL 3 (pos 30 50 5 0) (angs 0 0.8 0) " + std::string(kCrate) + ")";
     list += " (obj MODEL 4 (pos -70 0 60 0) " + Tree(1) + ")))";
-    // A tower of two storeys of crates beside the road's bend.
+    // A tower of two storeys of crates beside the road's bend. The lower storey is a ring of crates two
+    // high (room for a hero to stand under the deck) on a floor, open to the south (+z), with the stair
+    // up its north side; its member tag 3 marks a stair
+    // (2) that carries the upper storey's floor (1): a hero on it stands in the upper storey. The upper
+    // storey is the deck on the crates, a crate at each corner and a rail; it is open to the sky, so
+    // whoever stands on it shows while the hero is inside below, and is seen by those outside. Each
+    // storey lays its own floor picture.
     list += " (obj BUILD " + Position(location, 240.0f, -140.0f) + " (name \"tower\") (scale 1 1 1) (levels";
-    list += " (level (shiftY 0) (bb -75 0 -75 75 50 75) (objects";
+    list += " (level (shiftY 0) (bb -75 -15 -75 75 100 75) (objects";
+    list += " (obj MODEL 0 (pos 0 0 0 0) (file \"data\\models\\demo\\tower.model\" 0))";
+    list += " (obj MODEL 3 (pos 0 0 0 0) (file \"data\\models\\demo\\tower.model\" 2))";
     const int ground[][2] = {{-50, -50}, {0, -50}, {50, -50}, {-50, 0}, {50, 0}, {-50, 50}, {50, 50}};
-    int tag = 1;
-    for (const auto& p : ground)
-        list += " (obj MODEL " + std::to_string(tag++) + " (pos " + std::to_string(p[0]) + " 0 " + std::to_string(p[1]) +
-                " 0) " + kCrate + ")";
-    list += "))";
-    // The upper storey stands on the crates of the lower one, a crate's height (50) up.
-    list += " (level (shiftY 50) (bb -75 0 -75 75 50 75) (objects";
+    for (const int y : {0, 50})
+        for (const auto& p : ground)
+            list += " (obj MODEL 0 (pos " + std::to_string(p[0]) + " " + std::to_string(y) + " " +
+                    std::to_string(p[1]) + " 0) " + kCrate + ")";
+    list += ") (floorTxr \"data\\models\\demo\\tower_flags\" 100 100))";
+    // The upper storey stands on the crates of the lower one, two crates' height (100) up.
+    list += " (level (shiftY 100) (bb -75 0 -75 75 55 75) (objects";
+    list += " (obj MODEL 0 (pos 0 0 0 0) (file \"data\\models\\demo\\tower.model\" 1))";
+    list += " (obj MODEL 0 (pos 0 0 0 0) (file \"data\\models\\demo\\tower.model\" 3))";
     const int upper[][2] = {{-50, -50}, {50, -50}, {-50, 50}, {50, 50}};
     for (const auto& p : upper)
-        list += " (obj MODEL " + std::to_string(tag++) + " (pos " + std::to_string(p[0]) + " 0 " + std::to_string(p[1]) +
-                " 0) " + kCrate + ")";
-    list += "))))";
+        list += " (obj MODEL 0 (pos " + std::to_string(p[0]) + " 5 " + std::to_string(p[1]) + " 0) " + kCrate + ")";
+    list += ") (floorTxr \"data\\models\\demo\\tower_boards\" 100 100) (openLevel 1))))";
     // Trees on the valley's sides and boulders at the foot of the escarpment.
     const float trees[][3] = {{-260, -620, 0}, {-330, 40, 1}, {-150, 520, 0}, {200, 560, 0}, {-520, 300, 0},
                               {230, 260, 1},   {-80, -150, 1}, {150, -560, 0}, {-600, -40, 0}};

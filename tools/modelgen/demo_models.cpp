@@ -57,6 +57,7 @@ const std::vector<DemoModel>& DemoModels() {
         all.insert(all.end(), ItemDemoModels().begin(), ItemDemoModels().end());
         all.insert(all.end(), ObjectDemoModels().begin(), ObjectDemoModels().end());
         all.insert(all.end(), SceneryExtraDemoModels().begin(), SceneryExtraDemoModels().end());
+        all.insert(all.end(), TowerDemoModels().begin(), TowerDemoModels().end());
         return all;
     }();
     return models;

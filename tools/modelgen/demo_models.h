@@ -161,6 +161,11 @@ std::string MakeObjectsPaintWithFlame(uint32_t flame, uint32_t tip);
 const std::vector<DemoModel>& SceneryExtraDemoModels();
 constexpr uint32_t kObjectPaintFlame = 0xFFFF8A1Cu;
 constexpr uint32_t kObjectPaintStave = 0xFFA0703Cu;
+// models/demo/tower_*.mdl (demo_tower.cpp): the crate tower's ground floor, deck, stair and rail, and
+// the floor pictures its storeys lay on their floors (tower_flags.tga below, tower_boards.tga above).
+const std::vector<DemoModel>& TowerDemoModels();
+constexpr uint32_t kTowerBoard = 0xFFB07A48u;
+constexpr uint32_t kTowerFlag = 0xFF8C8C84u;
 // fx/dynamic/smuga1.tga (demo_light_shaft.cpp): the light shafts' streaked, side-faded texture.
 std::string MakeLightShaftTexture();
 // The crate's texel colours, which the pixel tests look for.

@@ -1,5 +1,5 @@
 // A player clicks where a placed model's walkable area lies under the pointer (the whole program,
-// headless, by the pointer and a click, demo_run.h). The demo's models carry no walkable surface, so
+// headless, by the pointer and a click, demo_run.h). Most of the demo's models carry no walkable surface, so
 // the test gives one a small area, as a model with a paths mesh builds it. While the pointer rests
 // there, the area is made anew and the model stays; the click is then read by the hero's control
 // before the frame picks again, and what the last pick found reads as nothing rather than as a

@@ -1,5 +1,5 @@
 #pragma once
-// The demo's placed models carry no walkable surface: a test that needs one gives a model a small
+// Most of the demo's placed models carry no walkable surface: a test that needs one gives a model a small
 // one, as a model with a paths mesh builds it: one triangle 20 units above the model's place,
 // reaching 40 units along x and z, with the given first display colour.
 

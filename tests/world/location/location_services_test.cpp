@@ -42,6 +42,7 @@
 #include "level/dynamic_object_manager.h"
 #include "level/group_member_link.h"
 #include "level/level_object_manager.h"
+#include "models/definitions/model_definition.h"
 #include "models/placed/placed_model.h"
 #include "models/test_level_object.h"
 #include "sound/music_stream.h"
@@ -587,8 +588,8 @@ TEST_F(DemoLocationServicesTest, EnterLeaveAndActivateTheDemoLocation) {
 }  // namespace
 
 // The demo's tower of two storeys with a hero on it: the storey the hero stands on opens, the storey
-// above a shown one fades with what stands on it, and an enemy outside loses sight of a hero upstairs
-// while it still sees one on the ground storey.
+// above a shown one fades with what stands on it unless it is open to the sky, and an enemy outside
+// loses sight of a hero upstairs under a roof while it still sees one on the ground storey.
 namespace {
 
 class DemoTowerTest : public DemoLocationFixture {
@@ -611,10 +612,16 @@ protected:
         DemoLocationFixture::TearDown();
     }
 
-    // The tower's member of that storey (1 = ground) and tag.
-    PlacedModel* Member(Building& tower, int storey, int tag) {
-        for (GroupMemberLink* link : tower.levels[static_cast<size_t>(storey - 1)]->links)
-            if (link->memberTag == tag) return dynamic_cast<PlacedModel*>(link->member);
+    // A crate of the tower's storey (1 = ground): a plain piece, neither floor nor stair.
+    PlacedModel* Crate(Building& tower, int storey) {
+        for (GroupMemberLink* link : tower.levels[static_cast<size_t>(storey - 1)]->links) {
+            auto* model = dynamic_cast<PlacedModel*>(link->member);
+            // The crates are placed by their mesh file, the tower's own pieces through tower.model.
+            const ModelDefinition* definition = model ? model->definition : nullptr;
+            if (model && link->memberTag == 0 &&
+                (!definition || definition->modelPath.find("crate.mdl") != std::string::npos))
+                return model;
+        }
         return nullptr;
     }
     // The crate's lid as a walkable area of its own (the crates carry no path mesh): two triangles a
@@ -653,8 +660,8 @@ TEST_F(DemoTowerTest, TheHerosStoreyOpensHidesWhatStandsAboveAndKeepsTheHeroFrom
     auto* tower = dynamic_cast<Building*>(location->levelObjects->FindByName("tower", 0x800));
     ASSERT_NE(tower, nullptr);
     ASSERT_EQ(tower->levels.size(), 2u);
-    PlacedModel* groundCrate = Member(*tower, 1, 4);  // a plain piece of the ground storey
-    PlacedModel* upperCrate = Member(*tower, 2, 8);   // and of the upper one
+    PlacedModel* groundCrate = Crate(*tower, 1);
+    PlacedModel* upperCrate = Crate(*tower, 2);
     ASSERT_NE(groundCrate, nullptr);
     ASSERT_NE(upperCrate, nullptr);
     AreaTriangle* groundTop = WalkableTop(*groundCrate);
@@ -665,7 +672,7 @@ TEST_F(DemoTowerTest, TheHerosStoreyOpensHidesWhatStandsAboveAndKeepsTheHeroFrom
     tower->GetWorldPosition(foot);
     Actor* hero = Place("HERO", foot);
     location->hero = hero;
-    Actor* goblin = Place("ENEMY0", {foot.x, foot.y, foot.z - 150.0f});
+    Actor* goblin = Place("ENEMY0", {foot.x - 150.0f, foot.y, foot.z - 50.0f});  // west, off the floor
     auto* ai = new AiController();
     ai->actor = goblin;
     ai->enemySides = ObjectSideFromName("HERO");
@@ -674,17 +681,24 @@ TEST_F(DemoTowerTest, TheHerosStoreyOpensHidesWhatStandsAboveAndKeepsTheHeroFrom
     ASSERT_NE(hero->walker, nullptr);
     ASSERT_EQ(goblin->BuildingPlace().building, nullptr) << "the enemy stands outside";
 
+    // The demo's upper storey is open to the sky: who stands on it shows and is seen from outside
+    // whatever storey is shown. Under a roof (its open flag cleared) it hides and is hidden.
     struct Case {
         const char* what;
         AreaTriangle* heroGround;
+        bool upperOpen;
         int openLevel;
         bool upperFades, lodgerShown, goblinSeesHero;
     };
     const Case cases[] = {
-        {"ground storey", groundTop, 1, true, false, true},
-        {"upper storey", upperTop, 2, false, true, false},
+        {"ground storey, roofed upper", groundTop, false, 1, true, false, true},
+        {"upper storey, roofed", upperTop, false, 2, false, true, false},
+        {"ground storey, open upper", groundTop, true, 1, true, true, true},
+        {"upper storey, open", upperTop, true, 2, false, true, true},
     };
+    ASSERT_NE(tower->levels[1]->openFlag, 0) << "the demo's upper storey is not open to the sky";
     for (const Case& c : cases) {
+        tower->levels[1]->openFlag = c.upperOpen ? 1 : 0;
         StandOn(hero, c.heroGround);
         StandOn(lodger, upperTop);
         location->UpdateHeroBuilding();
@@ -698,7 +712,7 @@ TEST_F(DemoTowerTest, TheHerosStoreyOpensHidesWhatStandsAboveAndKeepsTheHeroFrom
         EXPECT_EQ(ai->FindEnemy(false), c.goblinSeesHero ? hero : nullptr) << c.what;
     }
     // Back on the ground outside, nothing stays open.
-    hero->PlaceAt(nullptr, nullptr, {foot.x, foot.y, foot.z - 120.0f});
+    hero->PlaceAt(nullptr, nullptr, {foot.x, foot.y, foot.z + 120.0f});
     location->UpdateHeroBuilding();
     EXPECT_EQ(tower->openLevel, 0);
     EXPECT_EQ(location->heroBuilding, nullptr);
@@ -710,7 +724,7 @@ TEST_F(DemoTowerTest, TheHerosStoreyOpensHidesWhatStandsAboveAndKeepsTheHeroFrom
 TEST_F(DemoTowerTest, ATowerDeletedAfterTheHeroLeftItIsNotClosedAgain) {
     auto* tower = dynamic_cast<Building*>(location->levelObjects->FindByName("tower", 0x800));
     ASSERT_NE(tower, nullptr);
-    PlacedModel* groundCrate = Member(*tower, 1, 4);
+    PlacedModel* groundCrate = Crate(*tower, 1);
     ASSERT_NE(groundCrate, nullptr);
     Vec3 foot;
     tower->GetWorldPosition(foot);
@@ -720,7 +734,7 @@ TEST_F(DemoTowerTest, ATowerDeletedAfterTheHeroLeftItIsNotClosedAgain) {
     location->UpdateHeroBuilding();
     ASSERT_EQ(location->heroBuilding, tower);
 
-    hero->PlaceAt(nullptr, nullptr, {foot.x, foot.y, foot.z - 120.0f});
+    hero->PlaceAt(nullptr, nullptr, {foot.x, foot.y, foot.z + 120.0f});
     location->SelectEditorObject(tower);
     location->RemoveSelectedObject();
     location->levelObjects->Update();  // the frame step's removals: the tower goes

@@ -1,0 +1,165 @@
+// The crate tower's storeys as a player meets them in the demo (the whole program, headless, by the
+// pointer, demo_run.h): stepping in under the deck, the upper storey fades away over the hero and the
+// ground storey's floor picture shows; stepping out brings it back; the stair takes the hero up onto
+// the deck, where he stands a storey higher on its boards with everything shown.
+
+#include "game/demo_run.h"
+#include "game/demo_magic.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "level/level_object_manager.h"
+#include "models/objects/level_object.h"
+#include "support/draw_recorder.h"
+#include "support/temp_folder.h"
+
+namespace {
+namespace demo_tower {
+
+using demo_run::DemoRun;
+using demo_run::Here;
+using demo_run::Hero;
+using demo_run::RunApart;
+using draw_recording::Drawn;
+
+// How a floor picture is drawn in the next frame.
+struct FloorSeen {
+    int draws = 0;   // draws with the picture
+    int opaque = 0;  // of which at full alpha
+};
+
+FloorSeen NextFrameOf(DemoRun& run, uint32_t picture) {
+    draw_recording::recorder->draws.clear();
+    run.FrameTrace();
+    FloorSeen seen;
+    for (const Drawn& draw : draw_recording::recorder->draws)
+        if (draw.texture == picture && !draw.screen) {
+            ++seen.draws;
+            seen.opaque += (draw.colour >> 24) == 0xFF;
+        }
+    return seen;
+}
+
+// Clicks on open ground toward the point, a short way at a time, until the hero stands within reach;
+// a place where the pointer rests on something (or on the tower's deck) is passed over.
+bool WalkToward(DemoRun& run, float x, float z, float reach, int frames) {
+    return run.FramesUntil(
+        [&] {
+            Actor* hero = Hero();
+            const float dx = x - hero->position.x, dz = z - hero->position.z;
+            const float distance = std::hypot(dx, dz);
+            if (distance < reach) return true;
+            if (!(hero->actionState & Actor::kActionIdle)) return false;
+            for (const float ahead : {100.0f, 60.0f, 30.0f})
+                for (const float aside : {0.0f, 0.5f, -0.5f}) {
+                    const float step = std::min(distance, ahead) / distance;
+                    const float px = hero->position.x + (dx - aside * dz) * step;
+                    const float pz = hero->position.z + (dz + aside * dx) * step;
+                    const auto shown = run.ScreenPointOf({px, Here()->TerrainHeightAt(px, pz), pz});
+                    if (!shown) continue;
+                    run.MoveTo(shown->first, shown->second);
+                    if (!guiManager.mouseFree || Here()->cursorObject.Get() || Here()->areaObject ||
+                        Here()->levelObjects->pickedAreaObject)
+                        continue;
+                    run.Click(shown->first, shown->second, 1, 1, 1);
+                    return false;
+                }
+            return false;
+        },
+        frames);
+}
+
+// A click on the first of the places that shows on the screen with the pointer finding what wanted
+// says; false when none does.
+bool ClickFirst(DemoRun& run, const std::vector<Vec3>& places, const std::function<bool()>& wanted) {
+    for (const Vec3& place : places) {
+        const auto shown = run.ScreenPointOf(place);
+        if (!shown) continue;
+        run.MoveTo(shown->first, shown->second, 2);
+        if (!guiManager.mouseFree || Here()->cursorObject.Get() || Here()->areaObject || !wanted()) continue;
+        run.Click(shown->first, shown->second, 1, 1, 3);
+        return true;
+    }
+    return false;
+}
+
+class DemoTowerTest : public demo_run::DemoTest {
+protected:
+    DemoTowerTest() : DemoTest("veltor_demo_tower") {}
+};
+
+// In one game: in under the deck (the upper storey fades, the ground storey's flags show), out again
+// (the deck shows), then up the stair onto the deck (the hero a storey higher, on its boards).
+TEST_F(DemoTowerTest, TheUpperStoreyOpensOverTheHeroAndTheStairTakesHimOntoTheDeck) {
+    demo_run::nullBackendMaker = draw_recording::MakeRecorder;
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        demo_run::BeginAGamePastTheIntro(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        LevelObject* tower = Here()->levelObjects->FindByName("tower", 0);
+        ASSERT_NE(tower, nullptr) << "the demo location has no tower";
+        Vec3 foot;
+        tower->GetWorldPosition(foot);
+        const uint32_t boards = demo_run::DrawnAs("data\\models\\demo\\tower_boards");
+        const uint32_t flags = demo_run::DrawnAs("data\\models\\demo\\tower_flags");
+        ASSERT_NE(boards, 0u) << "the upper storey's floor picture does not load";
+        ASSERT_NE(flags, 0u) << "the ground storey's floor picture does not load";
+
+        // Before the doorway (south of the tower): the deck is drawn whole in its boards.
+        ASSERT_TRUE(WalkToward(run, foot.x, foot.z + 130.0f, 25.0f, 1500)) << "the hero never reached the doorway";
+        run.Frames(10);
+        EXPECT_GT(NextFrameOf(run, boards).opaque, 0) << "the deck's boards are not drawn from outside";
+
+        // In through the doorway, under the deck: a click on the floor just inside.
+        std::vector<Vec3> inside;
+        for (const float z : {60.0f, 50.0f, 40.0f, 30.0f, 20.0f})
+            for (const float x : {0.0f, 10.0f, -10.0f}) inside.push_back({foot.x + x, foot.y + 3.0f, foot.z + z});
+        ASSERT_TRUE(ClickFirst(run, inside, [] { return Here()->levelObjects->pickedAreaObject == nullptr; }))
+            << "no place inside the doorway can be clicked past the deck";
+        ASSERT_TRUE(run.FramesUntil([] { return (Hero()->actionState & Actor::kActionIdle) != 0; }, 600));
+        EXPECT_LT(Hero()->position.z, foot.z + 75.0f) << "the hero did not step in under the deck";
+        EXPECT_LT(Hero()->position.y, foot.y + 20.0f) << "the hero inside stands on no ground floor";
+        run.Frames(30);
+        const FloorSeen under = NextFrameOf(run, boards);
+        EXPECT_EQ(under.opaque, 0) << "the upper storey still shows over the hero inside (" << under.draws << " draws)";
+        EXPECT_GT(NextFrameOf(run, flags).draws, 0) << "the ground storey's floor picture is not drawn";
+
+        // Out again: the upper storey comes back.
+        ASSERT_TRUE(WalkToward(run, foot.x, foot.z + 150.0f, 25.0f, 900)) << "the hero could not step out";
+        run.Frames(30);
+        EXPECT_GT(NextFrameOf(run, boards).opaque, 0) << "the upper storey stays hidden after the hero left";
+
+        // Round to the stair's foot (north of the tower) and a click on the deck: up the stair.
+        ASSERT_TRUE(WalkToward(run, foot.x + 160.0f, foot.z + 60.0f, 30.0f, 1500));
+        ASSERT_TRUE(WalkToward(run, foot.x + 120.0f, foot.z - 300.0f, 30.0f, 1500));
+        ASSERT_TRUE(WalkToward(run, foot.x, foot.z - 300.0f, 30.0f, 1500)) << "the hero never reached the stair";
+        // A click on the stair, as high up it as shows, then on the deck once it shows.
+        std::vector<Vec3> stair;
+        for (float z = -100.0f; z >= -250.0f; z -= 25.0f)
+            stair.push_back({foot.x, foot.y + 105.0f * (z + 275.0f) / 200.0f, foot.z + z});
+        ASSERT_TRUE(ClickFirst(run, stair, [] { return Here()->levelObjects->pickedAreaObject != nullptr; }))
+            << "the pointer finds no step of the stair";
+        ASSERT_TRUE(run.FramesUntil([] { return (Hero()->actionState & Actor::kActionIdle) != 0; }, 900));
+        EXPECT_GT(Hero()->position.y, foot.y + 20.0f) << "the hero did not set foot on the stair";
+        const std::vector<Vec3> onTheDeck = {{foot.x, foot.y + 105.0f, foot.z - 20.0f},
+                                             {foot.x, foot.y + 105.0f, foot.z - 50.0f}};
+        const bool clicked = ClickFirst(run, onTheDeck, [&] {
+            const LevelObjectManager& objects = *Here()->levelObjects;
+            return objects.pickedAreaObject && objects.pickedAreaPoint.y > foot.y + 95.0f;
+        });
+        ASSERT_TRUE(clicked) << "the pointer finds no deck over the stair";
+        ASSERT_TRUE(run.FramesUntil([] { return (Hero()->actionState & Actor::kActionIdle) != 0; }, 900));
+        EXPECT_GT(Hero()->position.y, foot.y + 95.0f) << "the hero did not climb onto the deck";
+        EXPECT_LT(std::fabs(Hero()->position.z - foot.z), 80.0f) << "the hero stands off the deck";
+        run.Frames(30);
+        EXPECT_GT(NextFrameOf(run, boards).opaque, 0) << "the deck the hero stands on is not drawn";
+    });
+    demo_run::nullBackendMaker = nullptr;
+}
+
+}  // namespace demo_tower
+}  // namespace
