@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -31,6 +32,7 @@
 #include "support/pick_view.h"
 #include "app/view/view_mapping.h"
 #include "characters/actor/actor.h"
+#include "events/active_box.h"
 #include "foundation/logging/exception.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/system/clock.h"
@@ -38,6 +40,7 @@
 #include "foundation/system/keyboard.h"
 #include "game/session/game_session.h"
 #include "level/dynamic_object_manager.h"
+#include "level/level_object_manager.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/places/gui_object.h"
 #include "gui/windows/gui_window.h"
@@ -505,6 +508,76 @@ inline void OpenTheSmithsTopics(DemoRun& run) {
         << "the smith's talk did not open";
     if (shown("dialog_view")) run.Click(600, 30, 1, 1, 10);
     ASSERT_TRUE(run.FramesUntil([&] { return shown("actor_list"); }, 60)) << "no topics after his words";
+}
+
+// Walks the hero by clicks on open ground toward (x, z), a short way at a time whenever he stands idle,
+// until he is within reach; false when the frames run out. A place where the pointer rests on something
+// (an item, a creature, the portal, the lever, a walkable top such as the tower's deck) is passed over,
+// since a click there would use it. Shared so that a fix to the way is made once.
+inline bool WalkToward(DemoRun& run, float x, float z, float reach, int frames) {
+    return run.FramesUntil(
+        [&] {
+            Actor* hero = Hero();
+            const float dx = x - hero->position.x, dz = z - hero->position.z;
+            const float distance = std::hypot(dx, dz);
+            if (distance < reach) return true;
+            if (!(hero->actionState & Actor::kActionIdle)) return false;
+            for (const float ahead : {100.0f, 60.0f, 30.0f})
+                for (const float aside : {0.0f, 0.5f, -0.5f}) {
+                    const float step = std::min(distance, ahead) / distance;
+                    const float px = hero->position.x + (dx - aside * dz) * step;
+                    const float pz = hero->position.z + (dz + aside * dx) * step;
+                    const auto shown = run.ScreenPointOf({px, Here()->TerrainHeightAt(px, pz), pz});
+                    if (!shown) continue;
+                    run.MoveTo(shown->first, shown->second);
+                    if (!guiManager.mouseFree || Here()->cursorObject.Get() || Here()->areaObject ||
+                        Here()->levelObjects->pickedAreaObject)
+                        continue;
+                    run.Click(shown->first, shown->second, 1, 1, 1);
+                    return false;
+                }
+            return false;
+        },
+        frames);
+}
+
+inline bool OnTheRidge() { return Here() && Here()->baseName && std::string(Here()->baseName) == "ridge"; }
+
+// A click on the first of the points that shows in the world (not under the HUD or a window); false when
+// none does.
+inline bool ClickWhereTheWorldShows(DemoRun& run, const std::vector<Vec3>& points, int framesAfter = 3) {
+    for (const Vec3& point : points) {
+        const auto shown = run.ScreenPointOf(point);
+        if (!shown) continue;
+        run.MoveTo(shown->first, shown->second);
+        if (guiManager.mouseFree) return run.ClickWorld(point, framesAfter);
+    }
+    return false;
+}
+
+// The hero takes the portal by the lever to the ridge: a click on the portal whenever he stands idle,
+// or on the ground on the way to it.
+inline void TakeThePortal(DemoRun& run) {
+    auto* portal = dynamic_cast<ActiveBox*>(Here()->levelObjects->FindByName("portal", ActiveBox::kKindBit));
+    ASSERT_NE(portal, nullptr);
+    Vec3 stand;
+    portal->EntryPosition(stand, nullptr);
+    std::vector<Vec3> targets;
+    for (const float height : {80.0f, 60.0f, 40.0f})
+        targets.push_back({portal->position.x, portal->position.y + height, portal->position.z});
+    ASSERT_TRUE(run.FramesUntil(
+        [&] {
+            if (OnTheRidge()) return true;
+            if (!Hero() || !(Hero()->actionState & Actor::kActionIdle) || Here()->heroFadeTimer != 0.0f) return false;
+            std::vector<Vec3> points = targets;
+            const Vec3 from = Hero()->position;
+            for (const float part : {0.8f, 0.6f, 0.4f, 0.2f})
+                points.push_back({from.x + (stand.x - from.x) * part, stand.y, from.z + (stand.z - from.z) * part});
+            ClickWhereTheWorldShows(run, points);
+            return false;
+        },
+        900))
+        << "a click on the portal did not lead to the ridge";
 }
 
 }  // namespace demo_run

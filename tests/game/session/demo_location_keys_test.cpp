@@ -30,6 +30,7 @@ namespace {
 namespace demo_location_keys {
 
 using demo_run::DemoRun;
+using demo_run::WalkToward;
 using demo_run::Here;
 using demo_run::Hero;
 using demo_run::RunApart;
@@ -73,32 +74,6 @@ bool ShowsText(const std::vector<draw_recording::Drawn>& draws, const std::strin
     return std::any_of(draws.begin(), draws.end(), [&](const draw_recording::Drawn& d) {
         return d.texture == texture && d.colour == colour && d.vertices > 6 * (characters - 1) && d.vertices <= 6 * characters;
     });
-}
-
-// Clicks on the ground on the way toward (x, z) whenever the hero stands idle, until it is within reach.
-bool WalkToward(DemoRun& run, float x, float z, float reach, int frames) {
-    return run.FramesUntil(
-        [&] {
-            Actor* hero = Hero();
-            const float dx = x - hero->position.x, dz = z - hero->position.z;
-            const float distance = std::hypot(dx, dz);
-            if (distance < reach) return true;
-            if (!(hero->actionState & Actor::kActionIdle)) return false;
-            for (const float ahead : {100.0f, 60.0f, 30.0f})
-                for (const float aside : {0.0f, 0.5f, -0.5f}) {
-                    const float step = std::min(distance, ahead) / distance;
-                    const float px = hero->position.x + (dx - aside * dz) * step;
-                    const float pz = hero->position.z + (dz + aside * dx) * step;
-                    const auto shown = run.ScreenPointOf({px, Here()->TerrainHeightAt(px, pz), pz});
-                    if (!shown) continue;
-                    run.MoveTo(shown->first, shown->second);
-                    if (!guiManager.mouseFree || Here()->cursorObject.Get() || Here()->areaObject) continue;
-                    run.Click(shown->first, shown->second, 1, 1, 1);
-                    return false;
-                }
-            return false;
-        },
-        frames);
 }
 
 // The next frame's draws with each picture bound.

@@ -172,17 +172,6 @@ void TurnTheCameraToward(DemoRun& run, const Vec3& goal) {
     }
 }
 
-// Clicks the first point that shows where no window takes the mouse; false when none does.
-bool ClickWhereTheWorldShows(DemoRun& run, const std::vector<Vec3>& points, int framesAfter = 3) {
-    for (const Vec3& point : points) {
-        const auto shown = run.ScreenPointOf(point);
-        if (!shown) continue;
-        run.MoveTo(shown->first, shown->second);
-        if (guiManager.mouseFree) return run.ClickWorld(point, framesAfter);
-    }
-    return false;
-}
-
 // The walks and fights are a person's, but the hero is kept alive between them, so that one game
 // plays to the end; the hero's death is a test of its own.
 float keptLife = 0.5f;  // the part of his life the hero keeps; low for the low-life warning
@@ -637,12 +626,12 @@ void SavesAndOptionsInTheGame(DemoRun& run) {
     run.FramesUntil(InGame, 60);
 }
 
-void TakeThePortal(DemoRun& run);
+void ClickThePortalUntilTheRidge(DemoRun& run);
 
 // The portal to the ridge by clicks (unless a walk took the hero there before), the autosave the
 // first arrival makes, and back by the HUD's portal button.
 void ThePortalAndBack(DemoRun& run) {
-    if (!InLocation("ridge")) TakeThePortal(run);
+    if (!InLocation("ridge")) ClickThePortalUntilTheRidge(run);
     if (testing::Test::HasFatalFailure()) return;
     // The first arrival saves the game by itself: the small messages say so, and the save is on disk.
     auto* bigText = dynamic_cast<GUIBigText*>(guiManager.bigTextWindow);
@@ -667,7 +656,7 @@ void ThePortalAndBack(DemoRun& run) {
     run.Frames(30);
 }
 
-void TakeThePortal(DemoRun& run) {
+void ClickThePortalUntilTheRidge(DemoRun& run) {
     // Looked up afresh each time: the location it stands in goes when the hero leaves it.
     const auto portal = [] {
         return Here() ? dynamic_cast<ActiveBox*>(Here()->levelObjects->FindByName("portal", ActiveBox::kKindBit)) : nullptr;

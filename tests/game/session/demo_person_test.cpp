@@ -560,18 +560,6 @@ ActiveBox* BoxHere(const char* name) {
 
 bool InLocation(const char* baseName) { return Here() && Here()->baseName && std::string(Here()->baseName) == baseName; }
 
-// Clicks the first of the points that shows on the screen where no window takes the mouse; false
-// when none does.
-bool ClickWhereTheWorldShows(DemoRun& run, const std::vector<Vec3>& points) {
-    for (const Vec3& point : points) {
-        const auto shown = run.ScreenPointOf(point);
-        if (!shown) continue;
-        run.MoveTo(shown->first, shown->second);
-        if (guiManager.mouseFree) return run.ClickWorld(point);
-    }
-    return false;
-}
-
 // The hero takes the portal by the lever to the ridge (a click on the portal whenever the hero
 // stands idle) and arrives in its beam of light; there the HUD's portal button brings it home to the base's entry box, the same
 // portal, which then leads back to where the button was pressed.

@@ -31,6 +31,10 @@ namespace {
 namespace demo_scenery_extra {
 
 using demo_run::DemoRun;
+using demo_run::OnTheRidge;
+using demo_run::ClickWhereTheWorldShows;
+using demo_run::TakeThePortal;
+using demo_run::WalkToward;
 using demo_run::DrawnWith;
 using demo_run::DrawsWith;
 using demo_run::Here;
@@ -78,76 +82,10 @@ float SignFacesEye(PlacedModel& sign) {
     return lf > 0 && lt > 0 ? (front.x * tx + front.z * tz) / (lf * lt) : 0.0f;
 }
 
-// Walks the hero by clicks on open ground toward the point, a short way at a time, until it is within
-// reach; false when the frames run out. A place where the pointer points at something is passed over,
-// since a click there would use it.
-bool WalkToward(DemoRun& run, float x, float z, float reach, int frames) {
-    return run.FramesUntil(
-        [&] {
-            Actor* hero = Hero();
-            const float dx = x - hero->position.x, dz = z - hero->position.z;
-            const float distance = std::hypot(dx, dz);
-            if (distance < reach) return true;
-            if (!(hero->actionState & Actor::kActionIdle)) return false;
-            for (const float ahead : {100.0f, 60.0f, 30.0f})
-                for (const float aside : {0.0f, 0.5f, -0.5f}) {
-                    const float step = std::min(distance, ahead) / distance;
-                    const float px = hero->position.x + (dx - aside * dz) * step;
-                    const float pz = hero->position.z + (dz + aside * dx) * step;
-                    const auto shown = run.ScreenPointOf({px, Here()->TerrainHeightAt(px, pz), pz});
-                    if (!shown) continue;
-                    run.MoveTo(shown->first, shown->second);
-                    if (!guiManager.mouseFree || Here()->cursorObject.Get() || Here()->areaObject) continue;
-                    run.Click(shown->first, shown->second, 1, 1, 1);
-                    return false;
-                }
-            return false;
-        },
-        frames);
-}
-
-bool OnTheRidge() { return Here() && Here()->baseName && std::string(Here()->baseName) == "ridge"; }
-
 SlideShowWindow* ShownSlideShow() {
     for (GUIWindow* window : guiManager.visibleStack)
         if (auto* show = dynamic_cast<SlideShowWindow*>(window)) return show;
     return nullptr;
-}
-
-// A click on the first of the points that shows where the pointer is free to act.
-bool ClickWhereTheWorldShows(DemoRun& run, const std::vector<Vec3>& points) {
-    for (const Vec3& point : points) {
-        const auto shown = run.ScreenPointOf(point);
-        if (!shown) continue;
-        run.MoveTo(shown->first, shown->second);
-        if (guiManager.mouseFree) return run.ClickWorld(point);
-    }
-    return false;
-}
-
-// The hero takes the portal: a click on the portal whenever he stands idle, or on the ground on the
-// way to it.
-void TakeThePortal(DemoRun& run) {
-    auto* portal = dynamic_cast<ActiveBox*>(Here()->levelObjects->FindByName("portal", ActiveBox::kKindBit));
-    ASSERT_NE(portal, nullptr);
-    Vec3 stand;
-    portal->EntryPosition(stand, nullptr);
-    std::vector<Vec3> targets;
-    for (const float height : {80.0f, 60.0f, 40.0f})
-        targets.push_back({portal->position.x, portal->position.y + height, portal->position.z});
-    ASSERT_TRUE(run.FramesUntil(
-        [&] {
-            if (OnTheRidge()) return true;
-            if (!Hero() || !(Hero()->actionState & Actor::kActionIdle) || Here()->heroFadeTimer != 0.0f) return false;
-            std::vector<Vec3> points = targets;
-            const Vec3 from = Hero()->position;
-            for (const float part : {0.8f, 0.6f, 0.4f, 0.2f})
-                points.push_back({from.x + (stand.x - from.x) * part, stand.y, from.z + (stand.z - from.z) * part});
-            ClickWhereTheWorldShows(run, points);
-            return false;
-        },
-        900))
-        << "a click on the portal did not lead to the ridge";
 }
 
 class DemoSceneryExtraTest : public demo_run::DemoTest {

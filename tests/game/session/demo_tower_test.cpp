@@ -22,6 +22,7 @@ namespace {
 namespace demo_tower {
 
 using demo_run::DemoRun;
+using demo_run::WalkToward;
 using demo_run::Here;
 using demo_run::Hero;
 using demo_run::RunApart;
@@ -43,35 +44,6 @@ FloorSeen NextFrameOf(DemoRun& run, uint32_t picture) {
             seen.opaque += (draw.colour >> 24) == 0xFF;
         }
     return seen;
-}
-
-// Clicks on open ground toward the point, a short way at a time, until the hero stands within reach;
-// a place where the pointer rests on something (or on the tower's deck) is passed over.
-bool WalkToward(DemoRun& run, float x, float z, float reach, int frames) {
-    return run.FramesUntil(
-        [&] {
-            Actor* hero = Hero();
-            const float dx = x - hero->position.x, dz = z - hero->position.z;
-            const float distance = std::hypot(dx, dz);
-            if (distance < reach) return true;
-            if (!(hero->actionState & Actor::kActionIdle)) return false;
-            for (const float ahead : {100.0f, 60.0f, 30.0f})
-                for (const float aside : {0.0f, 0.5f, -0.5f}) {
-                    const float step = std::min(distance, ahead) / distance;
-                    const float px = hero->position.x + (dx - aside * dz) * step;
-                    const float pz = hero->position.z + (dz + aside * dx) * step;
-                    const auto shown = run.ScreenPointOf({px, Here()->TerrainHeightAt(px, pz), pz});
-                    if (!shown) continue;
-                    run.MoveTo(shown->first, shown->second);
-                    if (!guiManager.mouseFree || Here()->cursorObject.Get() || Here()->areaObject ||
-                        Here()->levelObjects->pickedAreaObject)
-                        continue;
-                    run.Click(shown->first, shown->second, 1, 1, 1);
-                    return false;
-                }
-            return false;
-        },
-        frames);
 }
 
 // A click on the first of the places that shows on the screen with the pointer finding what wanted

@@ -50,6 +50,7 @@ namespace demo_world {
 
 using demo_run::NearestEnemy;
 using demo_run::DemoRun;
+using demo_run::WalkToward;
 using demo_run::Here;
 using demo_run::Hero;
 using demo_run::InGame;
@@ -295,34 +296,6 @@ std::vector<DrawSeen> NextFramesDraws(DemoRun& run) {
     recorder->draws.clear();
     run.FrameTrace();
     return recorder->draws;
-}
-
-// Walks the hero by clicks on open ground toward the point, a short way at a time, until it is within
-// reach; false when the frames run out. The pointer rests on each place first: one where it points at
-// something (an item, a creature, the portal, the lever) is passed over, since a click there would use it.
-bool WalkToward(DemoRun& run, float x, float z, float reach, int frames) {
-    return run.FramesUntil(
-        [&] {
-            Actor* hero = Hero();
-            const float dx = x - hero->position.x, dz = z - hero->position.z;
-            const float distance = std::hypot(dx, dz);
-            if (distance < reach) return true;
-            if (!(hero->actionState & Actor::kActionIdle)) return false;
-            for (const float ahead : {100.0f, 60.0f, 30.0f})
-                for (const float aside : {0.0f, 0.5f, -0.5f}) {
-                    const float step = std::min(distance, ahead) / distance;
-                    const float px = hero->position.x + (dx - aside * dz) * step;
-                    const float pz = hero->position.z + (dz + aside * dx) * step;
-                    const auto shown = run.ScreenPointOf({px, Here()->TerrainHeightAt(px, pz), pz});
-                    if (!shown) continue;
-                    run.MoveTo(shown->first, shown->second);
-                    if (!guiManager.mouseFree || Here()->cursorObject.Get() || Here()->areaObject) continue;
-                    run.Click(shown->first, shown->second, 1, 1, 1);
-                    return false;
-                }
-            return false;
-        },
-        frames);
 }
 
 // The backend's textures of the tall trees' four leaf tints.
