@@ -580,4 +580,15 @@ inline void TakeThePortal(DemoRun& run) {
         << "a click on the portal did not lead to the ridge";
 }
 
+// The living actor made from the definition nearest to the hero; null when none.
+inline Actor* NearestOf(const char* definition) {
+    Actor* best = nullptr;
+    for (DynamicObject* object : Here()->dynamicObjects->objects) {
+        Actor* actor = AsActor(object);
+        if (!actor || actor->IsDead() || actor->definitionPath != definition) continue;
+        if (!best || Hero()->DistanceTo(actor) < Hero()->DistanceTo(best)) best = actor;
+    }
+    return best;
+}
+
 }  // namespace demo_run

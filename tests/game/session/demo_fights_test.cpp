@@ -27,6 +27,7 @@ namespace {
 namespace demo_fights {
 
 using demo_run::DemoRun;
+using demo_run::NearestOf;
 using demo_run::Here;
 using demo_run::Hero;
 using demo_run::RunApart;
@@ -40,17 +41,6 @@ std::string Playing(const DynamicObject* object) {
 bool Begins(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
 
 Vec3 Above(const Vec3& at, float lift) { return {at.x, at.y + lift, at.z}; }
-
-// The living actor made from the definition nearest to the hero; null when none.
-Actor* Nearest(const char* definition) {
-    Actor* best = nullptr;
-    for (DynamicObject* object : Here()->dynamicObjects->objects) {
-        Actor* actor = AsActor(object);
-        if (!actor || actor->IsDead() || actor->definitionPath != definition) continue;
-        if (!best || Hero()->DistanceTo(actor) < Hero()->DistanceTo(best)) best = actor;
-    }
-    return best;
-}
 
 // A click on the ground a step from the hero towards the point.
 bool StepTowards(DemoRun& run, const Vec3& to) {
@@ -93,7 +83,7 @@ TEST_F(DemoFightsTest, TheGoblinStruckWithAKnockingSwordRecoils) {
 
         // The goblin by the road struck by clicks on it until it falls: a blow throws it back,
         // playing its recoil motion.
-        Actor* goblin = Nearest("data\\actors\\goblin.actor");
+        Actor* goblin = NearestOf("data\\actors\\goblin.actor");
         ASSERT_NE(goblin, nullptr) << "no goblin in the demo";
         const int32_t goblinId = goblin->id;
         const auto goblinHere = [goblinId] { return AsActor(Here()->dynamicObjects->FindById(goblinId, 0)); };

@@ -35,6 +35,7 @@ namespace {
 namespace demo_figure_motions {
 
 using demo_run::DemoRun;
+using demo_run::NearestOf;
 using demo_run::Here;
 using demo_run::Hero;
 using demo_run::RunApart;
@@ -60,17 +61,6 @@ std::vector<Item*> LyingItems(const std::string& definition) {
         if (auto* item = dynamic_cast<Item*>(object); item && item->definitionPath.find(definition) != std::string::npos)
             found.push_back(item);
     return found;
-}
-
-// The living actor made from the definition nearest to the hero; null when none.
-Actor* Nearest(const char* definition) {
-    Actor* best = nullptr;
-    for (DynamicObject* object : Here()->dynamicObjects->objects) {
-        Actor* actor = AsActor(object);
-        if (!actor || actor->IsDead() || actor->definitionPath != definition) continue;
-        if (!best || Hero()->DistanceTo(actor) < Hero()->DistanceTo(best)) best = actor;
-    }
-    return best;
 }
 
 // A click on the ground a step from the hero towards the point.
@@ -143,7 +133,7 @@ TEST_F(DemoFigureMotionsTest, AShadowThePistolsReloadAndTheSwirlFlashingTheSword
         ConsoleLine(run, "Cheat(\"nodamage 0\")");
         ASSERT_TRUE(gameSession.cheatNoDamage) << "the cheat line took no effect";
 
-        Actor* goblin = Nearest("data\\actors\\goblin.actor");
+        Actor* goblin = NearestOf("data\\actors\\goblin.actor");
         ASSERT_NE(goblin, nullptr);
         const int32_t goblinId = goblin->id;
         const auto goblinHere = [goblinId] { return AsActor(Here()->dynamicObjects->FindById(goblinId, 0)); };
