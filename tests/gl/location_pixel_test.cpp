@@ -84,8 +84,9 @@ TEST_F(LocationShotTest, DemoLocationShowsSkyGroundAndWater) {
     const uint32_t water = picture.At(kShotWidth / 2, kShotHeight * 5 / 6);
     EXPECT_GT(Blue(water), Red(water) + 20) << std::hex << water;
     std::set<uint32_t> ground;
-    for (int y = kShotHeight / 3; y < kShotHeight / 3 + 16; ++y)
-        for (int x = kShotWidth * 3 / 8; x < kShotWidth * 3 / 8 + 16; ++x) {
+    // A patch of meadow left of the camp's lantern post and below the tower's stair.
+    for (int y = kShotHeight * 2 / 5; y < kShotHeight * 2 / 5 + 16; ++y)
+        for (int x = kShotWidth / 4; x < kShotWidth / 4 + 16; ++x) {
             const uint32_t c = picture.At(x, y);
             EXPECT_GT(Green(c), Blue(c)) << x << "," << y << " " << std::hex << c;
             ground.insert(c);
