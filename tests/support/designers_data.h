@@ -39,7 +39,7 @@ inline void WriteDesignersGui(const std::filesystem::path& data, const std::file
         << ReadAll(data / "gui/hud.txt")
         << "(field BUTTON_EX (name designer) (switch 1) (controlGUI map) (pos 1000 24) (size 16 16)"
            " (onClick DesignerCheck) (onCheckOn DesignerCheck) (onChangeOver DesignerCheck))\n"
-           "(field BUTTON_GAME MAGIC (name designerMagic) (pos 1016 4) (size 2 2) (shortcutKey b))\n"
+           "(field BUTTON_GAME MAGIC (name designerMagic) (pos 1016 4) (size 2 2) (shortcutKey m))\n"
            "(field BUTTON_GAME SKILL (name designerSkill) (pos 1012 4) (size 2 2) (shortcutKey k))\n";
     std::string menu = ReadAll(data / "gui/menu.txt");
     const std::string page = "(screen (name mainInGame)";

@@ -192,8 +192,8 @@ TEST_F(CallOutsTest, EventsThatCallThemselvesAreCutShortAndNamedToTheDesigner) {
 	])";
     data.Replace("levels/demo/demo.events", "(events\n", "(events\n" + events + "\n");
     // The designer names a tree of the demo, so that an event can play its animation.
-    data.Replace("levels/demo/demo.trn", "  (id 20)\n  (pos -260.000 12.900 -620.000 0.000)\n  (angs 0.000 -2.600 0.000)\n",
-                 "  (id 20)\n  (pos -260.000 12.900 -620.000 0.000)\n  (angs 0.000 -2.600 0.000)\n  (name \"oak\")\n");
+    data.Replace("levels/demo/demo.trn", "  (id 31)\n  (pos -260.000 12.900 -620.000 0.000)\n  (angs 0.000 -2.600 0.000)\n",
+                 "  (id 31)\n  (pos -260.000 12.900 -620.000 0.000)\n  (angs 0.000 -2.600 0.000)\n  (name \"oak\")\n");
     if (HasFatalFailure()) return;
     RunApart(home_.path / "run", [](DemoRun& run) {
         BeginAGamePastTheIntro(run);

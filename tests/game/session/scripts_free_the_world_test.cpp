@@ -273,7 +273,7 @@ std::vector<FreeingCase> Cases() {
         // buttons keys) opens the skill window: a click would close the book in its own input step first.
         {"MagicBookHiddenByTheSkillButtonsKey",
          [](DemoRun& run) {
-             run.Strike("b", 3);
+             run.Strike("m", 3);  // b is the demo HUD's banner
              ASSERT_NE(Shown("magics"), nullptr) << "the magic button's key opened no book";
          },
          WindowFrees("magics", free), [](DemoRun& run) { run.Strike("k", 3); }, true},
