@@ -278,7 +278,7 @@ void AddPassFlight(Location& location) {
 
 bool AddRidgeShowcase(Location& location, BehaviourManager& manager, std::string& error) {
     if (!PlaceLevelObjects(location, error)) return false;
-    DynamicObject* sentry = Place(location, "data\\actors\\brawler.actor", 100.0f, -20.0f, error);
+    DynamicObject* sentry = Place(location, "data\\actors\\sentry.actor", 100.0f, -20.0f, error);
     DynamicObject* runner = sentry ? Place(location, "data\\actors\\goblin.actor", -100.0f, 0.0f, error) : nullptr;
     DynamicObject* archer = runner ? Place(location, "data\\actors\\archer.actor", 130.0f, 60.0f, error) : nullptr;
     DynamicObject* barrel = archer ? Place(location, "data\\objects\\barrel.todestroy", 70.0f, -20.0f, error) : nullptr;

@@ -209,12 +209,12 @@ public:
             out += std::string(b == 0 ? "" : "    ") + "QUATERNION 0 0 0 1 len " + TextNumber(lengths[b]) + " end\n";
         return out + "  )\n)\n";
     }
-    std::string Mesh(const char* name, const char* paint = "items_paint.tga") const {
+    std::string Mesh(const char* name, const char* paint = "items_paint.tga", bool twoSided = false) const {
         std::string out =
             std::string("# The ") + name + ", flat shaded in the palette's colours.\nSubMeshCount 1\n(SubMesh\n";
         out += "  id " + std::to_string(kSubmeshId) + "\n  VertexCount " + std::to_string(corners.size()) +
                "\n  FacesCount " + std::to_string(corners.size() / 3) +
-               "\n  TextureCoordinateCount 1\n  Material TextureName " + paint + " []\n";
+               "\n  TextureCoordinateCount 1\n  Material TextureName " + paint + (twoSided ? " [twosided]\n" : " []\n");
         for (size_t v = 0; v < corners.size(); ++v) {
             const Corner& c = corners[v];
             out += "  (vertex v " + std::to_string(v) + " OryginalId " + std::to_string(v) + " position " +
@@ -616,11 +616,17 @@ struct ItemModel {
     // forward; a helmet's crown up the head bone; a shield's face outward from the left hand.
     V3 chuckAt = {0, 0, 0};
     const char* chuckTurn = "0 0 0 1";
+    // Its material drawn from both sides: a shield hangs mirrored in the left hand (its item's
+    // invCatch), where its faces wind the other way round.
+    bool twoSided = false;
 };
 constexpr V3 kCuirassAt = {0, -0.1f, -0.3f};
 constexpr const char* kCuirassTurn = "0.707107 0 0.707107 0";
 constexpr const char* kHelmetTurn = "0 0 -0.707107 0.707107";
-constexpr const char* kShieldTurn = "-0.707107 0 0 0.707107";
+// A shield is made for the right hand and hangs mirrored in the left (its item's invCatch, which
+// turns the chuck bone inside out): the opposite quarter turn about x there shows its face outward,
+// and its sides being alike across x, it looks as it would unmirrored.
+constexpr const char* kShieldTurn = "0.707107 0 0 0.707107";
 constexpr float kWeaponSize = 25.0f;
 
 Solid RedFlask() { return Flask(kRedPotion); }
@@ -655,8 +661,8 @@ constexpr ItemModel kItemModels[] = {
     {"cap", Cap, kWeaponSize, Hang::kChuck, {0, 0, 0}, kHelmetTurn},
     {"helmet", Helmet, kWeaponSize, Hang::kChuck, {0, 0, 0}, kHelmetTurn},
     {"great_helm", GreatHelm, kWeaponSize, Hang::kChuck, {0, 0, 0}, kHelmetTurn},
-    {"buckler", Buckler, kWeaponSize, Hang::kChuck, {0, 0, 0}, kShieldTurn},
-    {"tower_shield", TowerShield, kWeaponSize, Hang::kChuck, {0, 0, 0}, kShieldTurn},
+    {"buckler", Buckler, kWeaponSize, Hang::kChuck, {0, 0, 0}, kShieldTurn, true},
+    {"tower_shield", TowerShield, kWeaponSize, Hang::kChuck, {0, 0, 0}, kShieldTurn, true},
     {"silver_ring", SilverRing},
     {"gold_ring", GoldRing},
 };
@@ -690,7 +696,7 @@ std::string MakeItemFile() {
     if (part == ItemPart::kSkeleton) return solid.HangingSkeleton(
             model.name, model.hang, {model.chuckAt.x * model.size, model.chuckAt.y * model.size, model.chuckAt.z * model.size},
             model.chuckTurn);
-    if (part == ItemPart::kMesh) return solid.Mesh(model.name);
+    if (part == ItemPart::kMesh) return solid.Mesh(model.name, "items_paint.tga", model.twoSided);
     return solid.BoxFile();
 }
 

@@ -69,6 +69,9 @@ void ModelNode::CopyFrom(const ModelNode& source) {
     reflectMask = source.reflectMask;
     useLights = source.useLights;
     forceScale = source.forceScale;
+    // The definition's "invCatch": items are made as copies of their prototype, whose root node is
+    // hung later by this flag.
+    mirror = source.mirror;
     if (!source.instance || !source.instance->skeletalModel || !skeletalModelManager) return;
 
     instance = skeletalModelManager->CreateInstance(source.instance->skeletalModel->name).release();

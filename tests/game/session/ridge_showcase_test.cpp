@@ -198,7 +198,7 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
         EXPECT_TRUE(run.FramesUntil([&] { return farThunder->state == DevSound::kRandomPlaying; }, 400))
             << "no distant thunder over the pass";
         const Vec3 crateFrom = crate->position;
-        Actor* sentry = ActorFrom("brawler.actor");
+        Actor* sentry = ActorFrom("sentry.actor");
         Actor* archer = ActorFrom("archer.actor");
         ASSERT_NE(sentry, nullptr);
         ASSERT_NE(archer, nullptr);

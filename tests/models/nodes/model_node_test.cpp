@@ -244,6 +244,7 @@ TEST_F(ModelNodeTest, CloneCopiesTheModelAndLooseChildrenButNotHeldItems) {
     ModelNode* worm = Worm();
     worm->reflectMask = 5;
     worm->forceScale = 2;
+    worm->mirror = 1;  // as its definition's invCatch sets it
     worm->useLights = 0;
     worm->castsShadow = 1;
     worm->boundHeight = 9;
@@ -268,6 +269,7 @@ TEST_F(ModelNodeTest, CloneCopiesTheModelAndLooseChildrenButNotHeldItems) {
     EXPECT_EQ(copy->instance->skeletalModel, worm->instance->skeletalModel) << "the model is shared";
     EXPECT_EQ(copy->reflectMask, 5u);
     EXPECT_EQ(copy->forceScale, 2);
+    EXPECT_EQ(copy->mirror, 1) << "an item made from its prototype would hang unmirrored";
     EXPECT_EQ(copy->useLights, 0);
     EXPECT_EQ(copy->castsShadow, 0) << "not copied";
     EXPECT_EQ(copy->boundHeight, 0) << "not copied";
