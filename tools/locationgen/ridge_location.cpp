@@ -188,6 +188,9 @@ bool BuildRidgeLocation(Location& location, std::string& error) {
     location.northAngle = kRidgeNorth;
     // A visit is remembered for the whole game: the valley has a word for the hero who comes back.
     location.SetOnVisitFlag(kRidgeVisitedFlag);
+    // The camp on the pass is a hamlet: no one fights over it, the hero rests as he goes (running
+    // does not tire him) and the figures walk in their village mood.
+    location.SetVillage(true);
     // The pass is left behind when the hero goes down: it is freed, and what happened there is kept in
     // the game's state, so that a return finds it as it was left.
     location.removeFlag = 1;
