@@ -1,7 +1,7 @@
 // Windows docked at the screen's edges as a player meets them: the quest log's Pin docks the errands
 // strip at the bottom, just above the HUD, and the 3D view gives up the strip's place; the travel
-// banner docks at the top beside it without taking it away. Played headless through the program's
-// input, what is drawn read from the draws.
+// banner docks at the top without taking it away, and the foes strip docks under the banner, which
+// stays in sight. Played headless through the program's input, what is drawn read from the draws.
 
 #include "game/demo_run.h"
 
@@ -46,9 +46,9 @@ protected:
 
 // J and a click on the log's Pin dock the errands strip above the HUD: the view keeps a bottom margin
 // up to the strip's top, the HUD is drawn where it always is, the strip stays when the log closes and
-// when the banner docks at the top (each keeps its own edge), and Pin again takes it and its margin
-// away.
-TEST_F(DemoDockingTest, TheErrandsStripDocksAboveTheHud) {
+// when the banner docks at the top (each keeps its own edge), the banner stays when the foes strip docks
+// under it, and Pin again takes the errands strip and its margin away.
+TEST_F(DemoDockingTest, StripsDockAboveTheHudAndUnderTheBanner) {
     demo_run::nullBackendMaker = draw_recording::MakeRecorder;
     RunApart(home_.path / "run", [](DemoRun& run) {
         demo_run::BeginAGamePastTheIntro(run);
@@ -86,8 +86,30 @@ TEST_F(DemoDockingTest, TheErrandsStripDocksAboveTheHud) {
         EXPECT_EQ(background.topMargin, static_cast<int>(56 * kScale));
         EXPECT_EQ(background.bottomMargin, margin);
         EXPECT_EQ(ViewHeight(run), fullHeight - margin - static_cast<uint32_t>(56 * kScale));
+
+        // The banner's Foes docks the foes strip under it at the same edge: the banner stays in sight
+        // and the view's top margin reaches the strip's bottom; the strip's going gives the banner its
+        // margin back, and B takes both away.
+        const float bannerX = 192 * kScale;
+        const float bannerY = 768 * kScale, foesY = 712 * kScale;
+        ASSERT_TRUE(run.ClickWidget("banner", "foes")) << "the banner shows no Foes button";
+        ASSERT_NE(Shown("foes"), nullptr) << "Foes did not show the foes strip";
+        EXPECT_NE(Shown("banner"), nullptr) << "the foes strip hid the banner";
+        EXPECT_EQ(background.topMargin, static_cast<int>(96 * kScale)) << "the world is drawn under the foes strip";
+        EXPECT_FALSE(DrawsAt(run, bannerX, bannerY).empty()) << "the banner is not drawn over the foes strip";
+        EXPECT_FALSE(DrawsAt(run, bannerX, foesY).empty()) << "the foes strip is not drawn under the banner";
+        EXPECT_NE(Shown("errands"), nullptr) << "the foes strip at the top hid the strip at the bottom";
+        ASSERT_TRUE(run.ClickWidget("banner", "foes"));
+        EXPECT_EQ(Shown("foes"), nullptr) << "Foes did not take the strip away";
+        ASSERT_NE(Shown("banner"), nullptr) << "the banner went with the foes strip";
+        EXPECT_EQ(background.topMargin, static_cast<int>(56 * kScale)) << "the banner lost its margin with the strip";
+        EXPECT_TRUE(DrawsAt(run, bannerX, foesY).empty()) << "the foes strip is still drawn";
+        ASSERT_TRUE(run.ClickWidget("banner", "foes"));
+        ASSERT_NE(Shown("foes"), nullptr);
         run.Strike("b", 10);
         EXPECT_EQ(Shown("banner"), nullptr);
+        EXPECT_EQ(Shown("foes"), nullptr) << "the foes strip stayed without the banner";
+        EXPECT_EQ(background.topMargin, 0) << "the top margin stayed after the banner and the strip went";
 
         // Pin again from the log: the strip goes and the world fills the screen again.
         run.Strike("j", 10);
