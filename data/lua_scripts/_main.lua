@@ -483,6 +483,20 @@ function QuestLogShown(name, visible)
   end
 end
 
+-- The foes strip under the travel banner told its hiding: a window docked at the top that goes takes
+-- the view's top margin with it, so the banner, still shown, docks again and the world stays below it.
+function FoesShown(name, visible)
+  if not visible and GUIVisible("banner") then
+    GUIVisible("banner", 0)
+    GUIVisible("banner", 1)
+  end
+end
+
+-- The travel banner told its hiding: the foes strip it docked under itself goes with it.
+function BannerShown(name, visible)
+  if not visible then GUIVisible("foes", 0) end
+end
+
 function QuestLogClose()
   GUIVisible("quests", 0)
 end

@@ -18,6 +18,7 @@
 #include "items/item.h"
 #include "items/item_types.h"
 #include "level/dynamic_object_manager.h"
+#include "models/nodes/model_node.h"
 #include "models/skeletal/model_animation.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "support/temp_folder.h"
