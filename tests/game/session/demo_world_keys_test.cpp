@@ -51,7 +51,7 @@ bool Running() {
 // reach; false when the frames run out. Places where the pointer points at something (an item, a
 // creature, the portal) or at a window are passed over, since a click there would use them.
 // everyFrame runs after each frame.
-bool WalkToward(DemoRun& run, float x, float z, float reach, int frames, const std::function<void()>& everyFrame = {}) {
+bool WalkWatching(DemoRun& run, float x, float z, float reach, int frames, const std::function<void()>& everyFrame = {}) {
     return run.FramesUntil(
         [&] {
             if (everyFrame) everyFrame();
@@ -108,11 +108,11 @@ TEST_F(DemoWorldKeysTest, RunningTiresTheHeroInTheValleyButNotInTheRidgeCamp) {
         RunSeen valley;
         const Vec3 start = Hero()->position;
         // Away from the fighters up the road and back first, then to the portal.
-        ASSERT_TRUE(WalkToward(run, start.x + 200.0f, start.z, 30.0f, 600, [&] { valley.Note(); }))
+        ASSERT_TRUE(WalkWatching(run, start.x + 200.0f, start.z, 30.0f, 600, [&] { valley.Note(); }))
             << "the hero did not run east";
-        ASSERT_TRUE(WalkToward(run, start.x, start.z, 20.0f, 600, [&] { valley.Note(); }))
+        ASSERT_TRUE(WalkWatching(run, start.x, start.z, 20.0f, 600, [&] { valley.Note(); }))
             << "the hero did not run back";
-        ASSERT_TRUE(WalkToward(run, stand.x, stand.z, 40.0f, 900, [&] { valley.Note(); }))
+        ASSERT_TRUE(WalkWatching(run, stand.x, stand.z, 40.0f, 900, [&] { valley.Note(); }))
             << "the hero never came to the portal";
         ASSERT_GT(valley.runningFrames, 60) << "the hero hardly ran in the valley";
         EXPECT_LT(valley.least, valley.first - 0.05f) << "running in the valley does not tire the hero";
@@ -136,7 +136,7 @@ TEST_F(DemoWorldKeysTest, RunningTiresTheHeroInTheValleyButNotInTheRidgeCamp) {
         const Vec3 arrival = Hero()->position;
         RunSeen ridge;
         for (int leg = 0; leg < 4; ++leg)
-            ASSERT_TRUE(WalkToward(run, arrival.x + (leg % 2 == 0 ? 90.0f : 30.0f), arrival.z, 20.0f, 300, [&] { ridge.Note(); }))
+            ASSERT_TRUE(WalkWatching(run, arrival.x + (leg % 2 == 0 ? 90.0f : 30.0f), arrival.z, 20.0f, 300, [&] { ridge.Note(); }))
                 << "the hero did not run to the camp and back";
         ASSERT_GT(ridge.runningFrames, 20) << "the hero hardly ran on the ridge";
         EXPECT_GE(ridge.least, ridge.first) << "running on the ridge tires the hero";

@@ -39,6 +39,8 @@ namespace {
 namespace demo_worn {
 
 using demo_run::DemoRun;
+using demo_run::OnTheRidge;
+using demo_run::TakeThePortal;
 using demo_run::Here;
 using demo_run::Hero;
 using demo_run::RunApart;
@@ -104,43 +106,6 @@ void PickUp(DemoRun& run, Item* item) {
         },
         600))
         << "clicks on the " << item->definitionName << " did not give it to the hero";
-}
-
-bool OnTheRidge() { return Here() && Here()->baseName && std::string(Here()->baseName) == "ridge"; }
-
-// A click on the first of the points that shows in the world (not under the HUD); false when none does.
-bool ClickWhereTheWorldShows(DemoRun& run, const std::vector<Vec3>& points) {
-    for (const Vec3& point : points) {
-        const auto shown = run.ScreenPointOf(point);
-        if (!shown) continue;
-        run.MoveTo(shown->first, shown->second);
-        if (guiManager.mouseFree) return run.ClickWorld(point);
-    }
-    return false;
-}
-
-// The hero takes the portal by the lever: a click on the portal whenever he stands idle, or on the
-// ground on the way to it.
-void TakeThePortal(DemoRun& run) {
-    auto* portal = dynamic_cast<ActiveBox*>(Here()->levelObjects->FindByName("portal", ActiveBox::kKindBit));
-    ASSERT_NE(portal, nullptr);
-    Vec3 stand;
-    portal->EntryPosition(stand, nullptr);
-    ASSERT_TRUE(run.FramesUntil(
-        [&] {
-            if (OnTheRidge()) return true;
-            if (!Hero() || !(Hero()->actionState & Actor::kActionIdle) || Here()->heroFadeTimer != 0.0f) return false;
-            std::vector<Vec3> points;
-            for (const float height : {80.0f, 60.0f, 40.0f})
-                points.push_back({portal->position.x, portal->position.y + height, portal->position.z});
-            const Vec3 from = Hero()->position;
-            for (const float part : {0.8f, 0.6f, 0.4f, 0.2f})
-                points.push_back({from.x + (stand.x - from.x) * part, stand.y, from.z + (stand.z - from.z) * part});
-            ClickWhereTheWorldShows(run, points);
-            return false;
-        },
-        900))
-        << "a click on the portal did not lead to the ridge";
 }
 
 bool SlideShowShown() {
