@@ -675,6 +675,9 @@ std::string MakeItemsPaint() {
     return WriteTga32(kPaintWidth, kBand, texels);
 }
 
+}  // namespace
+
+// Declared in demo_models.h: the scenery's beacon recolours the torch's flame with it.
 std::string MakeObjectsPaintWithFlame(uint32_t flame, uint32_t tip) {
     std::vector<uint32_t> texels;
     for (int y = 0; y < kBand; ++y)
@@ -685,6 +688,8 @@ std::string MakeObjectsPaintWithFlame(uint32_t flame, uint32_t tip) {
         }
     return WriteTga32(kPaintWidth, kBand, texels);
 }
+
+namespace {
 
 // One file of model I of the table: its skeleton, mesh or box.
 enum class ItemPart { kSkeleton, kMesh, kBox };
