@@ -44,6 +44,9 @@
 #include "gui/manager/gui_manager.h"
 #include "gui/places/gui_object.h"
 #include "gui/windows/gui_window.h"
+#include "models/nodes/model_node.h"
+#include "models/skeletal/model_animation.h"
+#include "models/skeletal/skeletal_model_instance.h"
 #include "platform/path_resolver.h"
 #include "platform/lua/script_compat.h"
 #include "platform/platform_event.h"
@@ -589,6 +592,12 @@ inline Actor* NearestOf(const char* definition) {
         if (!best || Hero()->DistanceTo(actor) < Hero()->DistanceTo(best)) best = actor;
     }
     return best;
+}
+
+// The animation the object's model plays; empty for none.
+inline std::string Playing(const DynamicObject* object) {
+    if (!object || !object->model || !object->model->instance || !object->model->instance->currentAnimation) return "";
+    return object->model->instance->currentAnimation->name;
 }
 
 }  // namespace demo_run

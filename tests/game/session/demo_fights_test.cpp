@@ -28,16 +28,11 @@ namespace {
 namespace demo_fights {
 
 using demo_run::DemoRun;
+using demo_run::Playing;
 using demo_run::NearestOf;
 using demo_run::Here;
 using demo_run::Hero;
 using demo_run::RunApart;
-
-// The animation the object's model plays; empty for none.
-std::string Playing(const DynamicObject* object) {
-    if (!object || !object->model || !object->model->instance || !object->model->instance->currentAnimation) return "";
-    return object->model->instance->currentAnimation->name;
-}
 
 bool Begins(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
 

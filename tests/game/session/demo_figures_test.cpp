@@ -33,6 +33,7 @@ namespace {
 namespace demo_figures {
 
 using demo_run::DemoRun;
+using demo_run::Playing;
 using demo_run::Here;
 using demo_run::Hero;
 using demo_run::RunApart;
@@ -90,11 +91,6 @@ int StepsBegun(int32_t& lastId) {
     }
     lastId = std::max(lastId, sounds.idCounter);
     return begun;
-}
-
-std::string Playing(const DynamicObject* object) {
-    if (!object || !object->model || !object->model->instance || !object->model->instance->currentAnimation) return "";
-    return object->model->instance->currentAnimation->name;
 }
 
 class DemoFiguresTest : public testing::Test {
