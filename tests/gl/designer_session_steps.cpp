@@ -194,7 +194,7 @@ void MoveCloneAndDelete(InputDriver& d, Changes& changes) {
     changes.movedY = placedY;
 }
 
-// 4. Alt+C shows the events' points and the cutscene timelines; a click on the lake shore's row
+// 4. Alt+C shows the events' points and a row for each event; a click on the lake shore's row
 // chooses its event, a click on the ground gives it a new point there, and Alt alone puts the point
 // down. Alt+C again shows it among the others.
 void PlaceAnEventPoint(InputDriver& d, Changes& changes) {
@@ -210,9 +210,9 @@ void PlaceAnEventPoint(InputDriver& d, Changes& changes) {
     ASSERT_EQ(here->editorTool, 32) << "Alt+C did not choose the timelines";
     d.MoveTo(kAsideX, kAsideY);
     const Picture before = Shot(d, "04_points");
-    const std::vector<BehaviourEvent*> rows = behaviours.TimelineRows();
+    const std::vector<BehaviourElement*> rows = behaviours.TimelineRows();
     const auto row = std::find(rows.begin(), rows.end(), shore);
-    ASSERT_NE(row, rows.end()) << "the lake shore's cutscene has no timeline row";
+    ASSERT_NE(row, rows.end()) << "the lake shore has no row";
     float left, top, right, bottom;
     BehaviourManager::TimelineRowRect(static_cast<int32_t>(row - rows.begin()), 40.0f, &left, &top, &right, &bottom);
     d.ClickAt(static_cast<int>(left) + 10, static_cast<int>((top + bottom) / 2), 1, 2);

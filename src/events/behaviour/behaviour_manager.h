@@ -65,18 +65,19 @@ public:
     void DrawAllPointIds();
     // The second line of the cutscene edit mode's state.
     const char* CutsceneStateText() const;
-    // Editor (point_editor.cpp): a timeline is a cutscene event's actions with the cutscene's place
-    // in them. The overlay lists them, one row each (TimelineRows, depth first); the timeline tool's
-    // frame step selects the cutscene whose row is clicked, with its points open for editing, and
-    // a click on the selected one's row clears the selection. ResetTimelines puts every cutscene of
+    // Editor (point_editor.cpp): the overlay lists every event, one row each (TimelineRows, depth
+    // first; a cutscene with its place in its actions), and under the event holding the selection
+    // its actions that take points. The timeline tool's frame step selects the element whose row is
+    // clicked, with its points open for editing, and a click on the selected one's row clears the
+    // selection. ResetTimelines puts every cutscene of
     // the list back to its first action; ClearSelection clears the behaviour editor's selection.
     void UpdateEditorTimeline();
     void ResetTimelines(const std::vector<BehaviourEvent*>& list);
     void ClearSelection();
-    std::vector<BehaviourEvent*> TimelineRows() const;
+    std::vector<BehaviourElement*> TimelineRows() const;
     // The screen rectangle of a timeline row (y downwards) and its text.
     static void TimelineRowRect(int32_t row, float width, float* left, float* top, float* right, float* bottom);
-    std::string TimelineRowText(BehaviourEvent& event) const;
+    std::string TimelineRowText(BehaviourElement& element) const;
 
     // The location's events file: the counters of behaviour-list ids, the events and the camera
     // paths (through the location's camera, or pathCamera without a location). Load numbers the

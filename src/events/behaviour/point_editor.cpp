@@ -382,10 +382,27 @@ void BehaviourManager::ClearSelection() { selected = nullptr; }
 
 // --- Cutscene timelines ---
 
-std::vector<BehaviourEvent*> BehaviourManager::TimelineRows() const {
-    std::vector<BehaviourEvent*> rows;
-    ForEachEventDeep(events, [&rows](BehaviourEvent& event) {
-        if (event.cutScene & 1) rows.push_back(&event);
+namespace {
+
+// An action whose points a designer places: it takes a point, or already has some of its own.
+bool TakesPoints(const BehaviourAction& action) {
+    if (!action.points.points.empty()) return true;
+    return std::any_of(action.in.begin(), action.in.end(),
+                       [](const ActionParam& param) { return param.DeclaredType() == kParamPoint; });
+}
+
+}  // namespace
+
+std::vector<BehaviourElement*> BehaviourManager::TimelineRows() const {
+    // Every event has a row, so that the points of any event can be picked, not only a cutscene's;
+    // the event holding the selection lists under it those of its actions that take points.
+    std::vector<BehaviourElement*> rows;
+    BehaviourEvent* open = selected ? selected->OwningEvent() : nullptr;
+    ForEachEventDeep(events, [&rows, open](BehaviourEvent& event) {
+        rows.push_back(&event);
+        if (&event != open) return;
+        for (BehaviourAction* action : event.actions)
+            if (action && TakesPoints(*action)) rows.push_back(action);
     });
     return rows;
 }
@@ -397,11 +414,20 @@ void BehaviourManager::TimelineRowRect(int32_t row, float width, float* left, fl
     *bottom = *top + kTimelineRowStep;
 }
 
-std::string BehaviourManager::TimelineRowText(BehaviourEvent& event) const {
+std::string BehaviourManager::TimelineRowText(BehaviourElement& element) const {
+    char text[200];
+    if (element.kind == BehaviourElement::kAction) {
+        std::snprintf(text, sizeof text, "    %s%s", selected == &element ? "> " : "", element.DisplayText());
+        return text;
+    }
+    auto& event = static_cast<BehaviourEvent&>(element);
+    const bool chosen = selected && (selected == &event || selected->OwningEvent() == &event);
+    if (!(event.cutScene & 1)) {
+        std::snprintf(text, sizeof text, "%s%s", chosen ? "> " : "", event.DisplayText());
+        return text;
+    }
     const int32_t count = static_cast<int32_t>(std::min<size_t>(event.actions.size(), INT32_MAX));
     const int32_t at = std::clamp(event.cutscenePosition, 0, count);
-    const bool chosen = selected && (selected == &event || selected->OwningEvent() == &event);
-    char text[200];
     std::snprintf(text, sizeof text, "%s%s: %d/%d", chosen ? "> " : "", event.DisplayText(), at, count);
     return text;
 }
@@ -409,7 +435,7 @@ std::string BehaviourManager::TimelineRowText(BehaviourEvent& event) const {
 void BehaviourManager::UpdateEditorTimeline() {
     timelineTookClick = 0;
     if (!mouse.WasPressed(MouseLeft)) return;
-    const std::vector<BehaviourEvent*> rows = TimelineRows();
+    const std::vector<BehaviourElement*> rows = TimelineRows();
     for (size_t i = 0; i < rows.size(); ++i) {
         const std::string text = TimelineRowText(*rows[i]);
         const float width = guiFont ? guiFont->GetTextWidth(0.0f, "%s", text.c_str()) * kTimelineScale : kTimelineRowStep;
@@ -437,7 +463,7 @@ void BehaviourManager::ResetTimelines(const std::vector<BehaviourEvent*>& list) 
 
 void BehaviourManager::DrawTimelines() {
     if (!location) return;
-    const std::vector<BehaviourEvent*> rows = TimelineRows();
+    const std::vector<BehaviourElement*> rows = TimelineRows();
     for (size_t i = 0; i < rows.size(); ++i) {
         const bool running = std::find(runningCutscenes.begin(), runningCutscenes.end(), rows[i]) != runningCutscenes.end();
         float left, top, right, bottom;

@@ -2,7 +2,7 @@
 // off the grid, one side highlighted), and what each tool shows under the cursor: the brush's lines
 // and its weighted dots, the sample keys' dots, the quarters of a zone stroke. Then the 2D overlay:
 // the hero's health bar, the texts of the tool in use, the list of the dynamic objects, and the
-// cutscene timelines with their rows chosen by a click. Texts are read back from the glyph quads:
+// events' rows chosen by a click (an event's actions that take points listed under it). Texts are read back from the glyph quads:
 // the test font places character c at column 8c of its page, so each glyph's u tells its character.
 
 #include <gtest/gtest.h>
@@ -609,18 +609,29 @@ TEST_F(EditorOverlayTextsTest, ActorsShowTheirIdsAndCapsLockKeepsThoseTheEventsU
     SDL_SetModState(KMOD_NONE);
 }
 
-TEST_F(EditorOverlayTextsTest, TimelinesListTheCutscenesAndAClickOnARowChoosesIt) {
+TEST_F(EditorOverlayTextsTest, TimelinesListEveryEventAndAClickOnARowChoosesItOrItsAction) {
     BehaviourManager& manager = *location.behaviours;
     BehaviourEvent* intro = OverlayCutscene(manager.events, "intro", 3, 1);
-    auto* plain = new BehaviourEvent;  // no cutscene: no timeline
+    auto* plain = new BehaviourEvent;  // no cutscene: a row by its name alone
     plain->name = "trap";
     manager.events.push_back(plain);
+    // The trap's field takes a point, its message none: only the field gets a row when the trap is chosen.
+    auto* field = new BehaviourAction;
+    field->name = "field";
+    field->in.emplace_back(kParamPoint, "POINT", nullptr);
+    auto* message = new BehaviourAction;
+    message->name = "message";
+    message->in.emplace_back(kParamString, "STRING", nullptr);
+    for (BehaviourAction* action : {field, message}) {
+        action->parent = plain;
+        plain->actions.push_back(action);
+    }
     BehaviourEvent* outro = OverlayCutscene(plain->events, "outro", 2, 7);  // nested, past its end
     location.editorTool = 32;
 
     std::vector<std::string> texts = Drawn();
-    EXPECT_EQ(texts.size() >= 2 ? std::vector<std::string>(texts.begin(), texts.begin() + 2) : texts,
-              (std::vector<std::string>{"intro: 1/3", "outro: 2/2"}));
+    EXPECT_EQ(texts.size() >= 3 ? std::vector<std::string>(texts.begin(), texts.begin() + 3) : texts,
+              (std::vector<std::string>{"intro: 1/3", "trap", "outro: 2/2"}));
     EXPECT_TRUE(Shows("CUTSCENE EDIT MODE"));
     location.editorTool = 0;
     Drawn();
@@ -629,12 +640,16 @@ TEST_F(EditorOverlayTextsTest, TimelinesListTheCutscenesAndAClickOnARowChoosesIt
     Drawn();
     EXPECT_FALSE(Shows("intro: 1/3")) << "another tool hides them";
 
-    // The rows stand 20 pixels apart from y 70 (y downwards), at x 10; the click on the second row's
+    // The rows stand 20 pixels apart from y 70 (y downwards), at x 10; the click on the third row's
     // text chooses it, with its points open for editing, and adds no point in the same frame.
     location.editorTool = 32;
-    hero_test::Button(true, SDL_BUTTON_LEFT, 14, 95);
-    hero_test::NextInputFrame();
-    location.UpdateEditor();
+    const auto click = [this](int x, int y) {
+        hero_test::Button(true, SDL_BUTTON_LEFT, x, y);
+        hero_test::NextInputFrame();
+        location.UpdateEditor();
+        hero_test::Button(false, SDL_BUTTON_LEFT, x, y);
+    };
+    click(14, 115);
     EXPECT_EQ(manager.selected, outro);
     EXPECT_EQ(outro->points.editing, 1);
     EXPECT_TRUE(outro->points.points.empty()) << "the row took the click";
@@ -642,25 +657,37 @@ TEST_F(EditorOverlayTextsTest, TimelinesListTheCutscenesAndAClickOnARowChoosesIt
     EXPECT_TRUE(Shows("> outro: 2/2"));
 
     // A click beside the rows is the point editor's: a point is added where the cursor points.
-    hero_test::Button(false, SDL_BUTTON_LEFT, 14, 95);
-    hero_test::Button(true, SDL_BUTTON_LEFT, 400, 300);
-    hero_test::NextInputFrame();
-    location.UpdateEditor();
+    click(400, 300);
     EXPECT_EQ(manager.selected, outro);
     EXPECT_EQ(outro->points.points.size(), 1u);
 
-    // The first row chooses the other cutscene; a click on the chosen row lets it go.
-    hero_test::Button(false, SDL_BUTTON_LEFT, 400, 300);
-    hero_test::Button(true, SDL_BUTTON_LEFT, 12, 72);
-    hero_test::NextInputFrame();
-    location.UpdateEditor();
-    EXPECT_EQ(manager.selected, intro);
+    // An event that is no cutscene is chosen the same way, and opens its actions that take points;
+    // a click on the action's row gives its points to the editor.
+    click(14, 95);
+    EXPECT_EQ(manager.selected, plain);
     EXPECT_EQ(outro->points.editing, 0);
+    texts = Drawn();
+    EXPECT_EQ(texts.size() >= 4 ? std::vector<std::string>(texts.begin(), texts.begin() + 4) : texts,
+              (std::vector<std::string>{"intro: 1/3", "> trap", "    field", "outro: 2/2"}));
+    click(14, 115);
+    EXPECT_EQ(manager.selected, field);
+    EXPECT_EQ(field->points.editing, 1);
+    EXPECT_EQ(plain->points.editing, 0);
+    Drawn();
+    EXPECT_TRUE(Shows("    > field"));
+    EXPECT_TRUE(Shows("> trap")) << "the event holding the chosen action stays marked";
+    click(400, 300);
+    EXPECT_EQ(field->points.points.size(), 1u) << "the point goes to the chosen action";
+    EXPECT_TRUE(plain->points.points.empty());
+
+    // The first row chooses the cutscene; a click on the chosen row lets it go.
+    click(12, 72);
+    EXPECT_EQ(manager.selected, intro);
+    EXPECT_EQ(field->points.editing, 0);
     EXPECT_EQ(intro->points.editing, 1);
-    hero_test::Button(false, SDL_BUTTON_LEFT, 12, 72);
-    hero_test::Button(true, SDL_BUTTON_LEFT, 12, 72);
-    hero_test::NextInputFrame();
-    location.UpdateEditor();
+    texts = Drawn();
+    EXPECT_FALSE(Shows("    field")) << "the trap's actions close with its selection";
+    click(12, 72);
     EXPECT_EQ(manager.selected, nullptr);
     EXPECT_EQ(intro->points.editing, 0);
 
