@@ -11,6 +11,14 @@ updates = 0
 TITLE_FRAMES = 150
 titleShown = 1
 
+-- The configuration scripts, files of data\lua_scripts: config.lua (veltor -config F names another)
+-- holds what a designer tunes without touching this script; config_local.lua and config_local2.lua
+-- (-config_local F, -config_local2 F) what one machine changes. A missing one is passed over: the
+-- demo ships config.lua and config_quick.lua, which -config config_quick.lua chooses.
+if gc_config then dofile("data\\lua_scripts\\" .. gc_config) end
+if gc_config_local then dofile("data\\lua_scripts\\" .. gc_config_local) end
+if gc_config_local2 then dofile("data\\lua_scripts\\" .. gc_config_local2) end
+
 -- The HUD: a panel, a sprite of two frames and a line of text. tools/fontgen draws the font
 -- image and the sprite frames as the build runs; without the font the text is left out.
 function FileExists(name)

@@ -42,7 +42,7 @@
 namespace {
 
 // The keys of the game's configuration and the words of its start and quit actions.
-constexpr auto kConfigKeys = MakeKeyTable("configuration", "config/config.txt",
+constexpr auto kConfigKeys = MakeKeyTable("configuration", "config/config.txt local/config.txt local/*/config.txt",
     "GUI",
     "SLIDESHOW",
     "TRN",
