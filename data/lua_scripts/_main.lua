@@ -378,9 +378,11 @@ function SwingEmblem()
   end
 end
 
--- Patrol can be recreated at a saved point: a save calls
--- RestoreTask("Patrol", 65536, 256, 2, 1) after setting __Patrol_1 to the laps walked, and
--- BeginTask hands back the label 2 and those laps once.
+-- Patrol is the pattern of a task that can be recreated at a saved point. The demo's saves keep
+-- no script state (a loaded game goes on with the tasks running), so the demo never recreates it;
+-- a script that writes its own state would, when it reads that state back, set __Patrol_1 to the
+-- laps walked and call RestoreTask("Patrol", 65536, 256, 2, 1): BeginTask then hands back the
+-- label 2 and those laps once, and the task goes on from its second leg.
 patrolLaps = 0
 
 function Patrol()
