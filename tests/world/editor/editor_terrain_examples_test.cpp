@@ -1,6 +1,7 @@
-// The designer's example control files of data\levels\examples, run from the editor's console as
-// their comments say: the copy of the valley four cells larger and moved two cells along x keeps
-// its ground at the moved places; the import builds the small hill with its light.
+// The designer's example files, run from the editor's console as their comments and the README say:
+// the copy of the valley four cells larger and moved two cells along x keeps its ground at the moved
+// places; the import builds the small hill with its light; data\config\camera_high.std makes a
+// steeper, farther view the standard one, to which the editor menu's Standard camera returns.
 
 #include "game/demo_run.h"
 
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/camera/camera.h"
 #include "game/session/game_session.h"
 #include "support/temp_folder.h"
 #include "world/editor/demo_editor.h"
@@ -63,6 +65,19 @@ TEST_F(EditorTerrainExamplesTest, TheCopyAndImportExamplesBuildTheirLocations) {
         EXPECT_NEAR(hill->TerrainHeightAt(0.0f, 0.0f), 120.0f, 0.5f) << "the hill's top";
         EXPECT_NEAR(hill->TerrainHeightAt(-150.0f, -150.0f), 0.0f, 0.5f) << "the flat beside it";
         EXPECT_NEAR(hill->lightColour.g, 236.0f / 255.0f, 0.01f);
+
+        ConsoleLine(run, "CameraLoadStandardFromFile(\"data\\\\config\\\\camera_high.std\")");
+        Camera& camera = gameSession.currentLocation->camera;
+        EXPECT_NEAR(camera.standardPitch, -0.95f, 0.001f);
+        EXPECT_NEAR(camera.standardDistance, 420.0f, 0.1f);
+        EXPECT_NEAR(camera.distance, 420.0f, 0.1f) << "the view did not take the new standard";
+        camera.pitch = -0.4f;
+        camera.distance = 250.0f;
+        run.Strike("m", 3);
+        ASSERT_TRUE(run.ClickWidget("editorMenu", "camera")) << "no editor menu on M";
+        run.Frames(3);
+        EXPECT_NEAR(camera.pitch, -0.95f, 0.01f) << "Standard camera did not return to the loaded standard";
+        EXPECT_NEAR(camera.distance, 420.0f, 1.0f);
     });
 }
 
