@@ -20,7 +20,7 @@
 namespace {
 
 // The keys of the older terrain description and of a terrain copy's control file.
-constexpr auto kTerrainImportKeys = MakeKeyTable("terrain import", "",
+constexpr auto kTerrainImportKeys = MakeKeyTable("terrain import", "levels/examples/*.txt",
     "vert",
     "size",
     "cam",

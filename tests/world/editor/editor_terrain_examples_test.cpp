@@ -65,6 +65,7 @@ TEST_F(EditorTerrainExamplesTest, TheCopyAndImportExamplesBuildTheirLocations) {
         EXPECT_NEAR(hill->TerrainHeightAt(0.0f, 0.0f), 120.0f, 0.5f) << "the hill's top";
         EXPECT_NEAR(hill->TerrainHeightAt(-150.0f, -150.0f), 0.0f, 0.5f) << "the flat beside it";
         EXPECT_NEAR(hill->lightColour.g, 236.0f / 255.0f, 0.01f);
+        EXPECT_NEAR(gameSession.currentLocation->camera.distance, 420.0f, 0.1f) << "the file's view was not taken";
 
         ConsoleLine(run, "CameraLoadStandardFromFile(\"data\\\\config\\\\camera_high.std\")");
         Camera& camera = gameSession.currentLocation->camera;
