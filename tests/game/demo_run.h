@@ -28,6 +28,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/shell_state.h"
 #include "app/shell/startup.h"
+#include "app/textures/texture_manager.h"
 #include "app/view/background.h"
 #include "support/pick_view.h"
 #include "app/view/view_mapping.h"
@@ -592,6 +593,17 @@ inline Actor* NearestOf(const char* definition) {
         if (!best || Hero()->DistanceTo(actor) < Hero()->DistanceTo(best)) best = actor;
     }
     return best;
+}
+
+// The size of the loaded texture of that bare name (the picture a slide or a widget shows), or what
+// is wrong with it.
+inline std::string ShownPicture(const char* bareName) {
+    for (Texture* texture : textureManager.registry)
+        if (std::string(texture->BareName()) == bareName) {
+            if (!texture->handle) return "not loaded";
+            return std::to_string(texture->width) + " x " + std::to_string(texture->height);
+        }
+    return "not asked for";
 }
 
 // The animation the object's model plays; empty for none.

@@ -5,11 +5,19 @@
 // horizon, a white sun disc with a soft glow half risen over dark green hills.
 // INTRO1.tga: 256 x 256 opaque night: a blue sky with scattered stars over a silver lake, its far
 // shore a dark band.
+// credits.bmp: the night again, as a 24-bit BMP, under the credits (gui/slides/credits.img).
+// farewell.jpg: the dawn again, as a JPEG, under the farewell (gui/slides/farewell.img).
+// The last two show a designer the picture kinds besides TGA that a slide, a window or a model
+// takes by its name without extension.
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+
+#include <jpeglib.h>
+
+#include <vector>
 
 #include "demo_image.h"
 
@@ -49,6 +57,73 @@ uint32_t NightPixel(int x, int y) {
     return Rgb(0.02f, 0.04f + 0.1f * v, 0.15f + 0.25f * v);
 }
 
+// The picture's rows, top row first, as red, green, blue bytes.
+std::vector<uint8_t> RgbRows(uint32_t (*pixel)(int, int)) {
+    std::vector<uint8_t> rgb;
+    rgb.reserve(kSize * kSize * 3);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const uint32_t p = pixel(x, y);
+            rgb.insert(rgb.end(), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p)});
+        }
+    return rgb;
+}
+
+void Put(std::FILE* f, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) std::fputc(static_cast<int>((value >> (8 * i)) & 0xFF), f);
+}
+
+// A 24-bit BMP, bottom row first, blue, green, red.
+bool WriteBmp(const char* path, uint32_t (*pixel)(int, int)) {
+    std::FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    const uint32_t row = kSize * 3, image = row * kSize;  // 768 bytes a row: no padding
+    std::fputs("BM", f);
+    Put(f, 54 + image, 4);
+    Put(f, 0, 4);
+    Put(f, 54, 4);
+    Put(f, 40, 4);
+    Put(f, kSize, 4);
+    Put(f, kSize, 4);
+    Put(f, 1, 2);
+    Put(f, 24, 2);
+    for (int i = 0; i < 6; ++i) Put(f, 0, 4);  // no compression, sizes and colours left to the reader
+    const std::vector<uint8_t> rgb = RgbRows(pixel);
+    for (int y = kSize - 1; y >= 0; --y)
+        for (int x = 0; x < kSize; ++x) {
+            const uint8_t* p = &rgb[(static_cast<size_t>(y) * kSize + x) * 3];
+            std::fputc(p[2], f);
+            std::fputc(p[1], f);
+            std::fputc(p[0], f);
+        }
+    return std::fclose(f) == 0;
+}
+
+bool WriteJpeg(const char* path, uint32_t (*pixel)(int, int)) {
+    std::FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, f);
+    info.image_width = kSize;
+    info.image_height = kSize;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> rgb = RgbRows(pixel);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = &rgb[static_cast<size_t>(info.next_scanline) * kSize * 3];
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return std::fclose(f) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,6 +142,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "demogen_slides: %s: cannot write the file\n", path.c_str());
             return 1;
         }
+    }
+    const std::string credits = dir + "/credits.bmp", farewell = dir + "/farewell.jpg";
+    if (!WriteBmp(credits.c_str(), NightPixel) || !WriteJpeg(farewell.c_str(), DawnPixel)) {
+        std::fprintf(stderr, "demogen_slides: %s or %s: cannot write the file\n", credits.c_str(), farewell.c_str());
+        return 1;
     }
     return 0;
 }

@@ -165,6 +165,7 @@ TEST_F(DemoLocationKeysTest, TheValleysSheenTheRidgeLeftBehindAndTheFarewell) {
         SlideShowWindow* farewell = ShownSlideShow();
         ASSERT_NE(farewell, nullptr) << "yes showed no farewell";
         run.Frames(30);  // faded in
+        EXPECT_EQ(demo_run::ShownPicture("farewell"), "256 x 256") << "the farewell's JPEG dawn is not drawn";
         ASSERT_EQ(farewell->textMemos.size(), 1u) << "the farewell shows no words";
         EXPECT_EQ(LinesOf(farewell->textMemos[0]), "Farewell|The road waits for your return.|");
         bool closed = false;

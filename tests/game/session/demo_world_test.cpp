@@ -441,7 +441,7 @@ TEST_F(DemoWorldTest, SnowFallsOnTheRidgeAndNotInTheValley) {
     demo_run::nullBackendMaker = nullptr;
 }
 
-// The menu's Credits show their night slide with a text table over it: two cells side by side, each
+// The menu's Credits show their night slide (a BMP) with a text table over it: two cells side by side, each
 // a memo of its lines, the heading in the table's larger style; then the dawn slide, its thanks set
 // flush right in the lower right corner.
 TEST_F(DemoWorldTest, TheCreditsShowTheirTextTableOverTheSlide) {
@@ -452,6 +452,8 @@ TEST_F(DemoWorldTest, TheCreditsShowTheirTextTableOverTheSlide) {
         SlideShowWindow* show = nullptr;
         ASSERT_TRUE(run.FramesUntil([&] { return (show = ShownSlideShow()) != nullptr; }, 30)) << "Credits showed no slide show";
         run.Frames(40);  // faded in
+        // The night under the credits is a BMP (the demo's one), loaded and drawn at its size.
+        EXPECT_EQ(demo_run::ShownPicture("credits"), "256 x 256") << "the credits' BMP is not drawn";
         ASSERT_EQ(show->textMemos.size(), 2u) << "the credits' slide shows no text table of two cells";
         const GUIMemo* left = show->textMemos[0];
         const GUIMemo* right = show->textMemos[1];
