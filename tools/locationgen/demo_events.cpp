@@ -223,6 +223,10 @@ bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ,
         round->identifiers = &manager.identifiers;
         auto* walks = new BehaviourCommandList;
         walks->loopCount = 0;  // endless
+        // A player who points at the goblin reads its name over its head, in the fight too.
+        BehaviourCommand& named = walks->commands.emplace_back(kCmdShowName);
+        named.name = BehaviourCommandName(kCmdShowName);
+        named.SetArg(0, 1);
         const float offsets[][2] = {{70.0f, 0.0f}, {70.0f, 70.0f}, {0.0f, 70.0f}, {0.0f, 0.0f}};
         int id = 4;
         for (const auto& offset : offsets) {
@@ -259,6 +263,10 @@ bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ,
         serve->name = "Guardian serves";
         serve->identifiers = &manager.identifiers;
         auto* orders = new BehaviourCommandList;
+        // Pointed at, the helper shows its name over its head, as the enemies do.
+        BehaviourCommand& named = orders->commands.emplace_back(kCmdShowName);
+        named.name = BehaviourCommandName(kCmdShowName);
+        named.SetArg(0, 1);
         BehaviourCommand& commander = orders->commands.emplace_back(kCmdSetCommander);
         commander.name = BehaviourCommandName(kCmdSetCommander);
         const float distance = 150.0f;

@@ -155,7 +155,7 @@ std::string Position(const Location& location, float x, float z, float lift = 0.
     return "(pos " + Fixed(x) + " " + Fixed(location.TerrainHeightAt(x, z) + lift) + " " + Fixed(z) + " 0)";
 }
 
-const char kCrate[] = "(file \"data\\models\\demo\\crate.mdl\")";
+const char kCrate[] = "(file \"data\\models\\demo\\crate.model\" 0)";
 const char kBoulder[] = "(file \"data\\models\\demo\\rock.x\")";
 
 // The tall trees (alternative 0) are given their crown's shimmering leaves, which the editor can turn
