@@ -112,7 +112,8 @@ TEST_F(DemoStartSwitchesTest, StartedInPolishTheMenuHudQuestLogAndDialoguesSpeak
 }
 
 // The title has 150 frames by config.lua; config_quick.lua, chosen by -config, gives it 30: the
-// introduction (its movie, then its slide show) begins within a second and a little.
+// introduction (its movie, then its slide show) begins within a second and a little. It also sets the
+// ident "show", whose variants of the texts the menu then shows.
 TEST_F(DemoStartSwitchesTest, AConfigurationScriptChosenByItsSwitchShortensTheTitle) {
     demo_run::extraSwitches = {"-config", "config_quick.lua"};
     RunApart(home_.path / "run", [](DemoRun& run) {
@@ -127,6 +128,11 @@ TEST_F(DemoStartSwitchesTest, AConfigurationScriptChosenByItsSwitchShortensTheTi
             45))
             << "the title was still shown after 45 frames";
         EXPECT_GT(frames, 20) << "the title gave way before its time";
+        // The configuration chose the show stand's texts: the menu's quick play reads its variant.
+        run.Strike("esc", 10);
+        ASSERT_TRUE(run.FramesUntil([] { return DemoRun::VisibleWidget("menu", "quickPlay") != nullptr; }, 60))
+            << "no menu after the introduction";
+        EXPECT_EQ(CaptionOf("menu", "quickPlay"), "Play the demo (P)");
     });
 }
 
