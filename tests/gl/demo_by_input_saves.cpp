@@ -1,5 +1,5 @@
-// Steps 11 .. 16 of the demo played by mouse and keys: saving, quick save and load, two deaths, the
-// restarts that load from the menu, and an option kept over a restart.
+// Steps 11 .. 16 of the demo played by mouse and keys: saving, quick save and load, two deaths (a kit
+// drunk on the way to the first), the restarts that load from the menu, and an option kept over a restart.
 
 #include <gtest/gtest.h>
 
