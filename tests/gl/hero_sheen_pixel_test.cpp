@@ -102,6 +102,8 @@ protected:
     SkeletalModelManager skinned;
     ScopedValue<SkeletalModelManager*> skinnedInUse{skeletalModelManager, &skinned};
     ScopedValue<int32_t> noTemplates{gameSession.useDynTemplates, 0};
+    // The sheen slides over a model with the game time: held at its start, whatever ran before.
+    ScopedValue<double> stillTime{gameTime, 0.0};
 };
 
 TEST_F(HeroSheenGl, TheDaysSheenLeavesVeltInHisOwnPaint) {
