@@ -312,7 +312,8 @@ void CastASpell(InputDriver& d) {
     std::printf("the mana bar fell from %.0f to %.0f pixels\n", manaBefore, BarHeight(d, "mana"));
 }
 
-// 10. A fight: the first enemy fought to its death by clicks alone; a kit drunk from the life bar.
+// 10. A fight: the first enemy fought to its death by clicks alone. (The kit is drunk in step 13: the
+// kills of this fight lift the hero through levels, and each new level gives him his whole life again.)
 void FightTheFirstEnemy(InputDriver& d) {
     Actor* hero = Hero();
     ASSERT_NE(hero, nullptr);
@@ -365,54 +366,6 @@ void FightTheFirstEnemy(InputDriver& d) {
     EXPECT_GT(bare.compared, 5000) << "the HUD's widgets leave almost nothing of its panel bare";
     EXPECT_EQ(bare.changed, 0) << bare.changed << " of " << bare.compared
                                << " bare pixels of the HUD's panel differ after the fight: the world shows through";
-    // A wounded hero drinks a kit with a click on the life bar: the life rises, a kit is gone.
-    const std::optional<int> life = d.HudNumber("hpValue");
-    const std::optional<int> kits = d.HudNumber("potions");
-    ASSERT_TRUE(life.has_value() && kits.has_value()) << "the HUD shows no life or kit count";
-    ASSERT_GT(*kits, 0) << "the hero carries no kit";
-    // Whether the first fight wounds the hero depends on how its blows fall; unhurt, he fights on with
-    // the nearest enemy who strikes back (not the goblin, who backs off, nor the brute, whom a new hero
-    // cannot beat) until he is, as a player wanting to try a kit would.
-    const auto brawler = [&] {
-        Actor* found = nullptr;
-        for (DynamicObject* object : Here()->dynamicObjects->objects) {
-            Actor* actor = AsActor(object);
-            if (!actor || actor == hero || actor->IsDead() || !(actor->GetSide() & kSideEnemyGroup)) continue;
-            const std::string& kind = actor->definitionPath;
-            if (kind.find("goblin") != std::string::npos || kind.find("brute") != std::string::npos) continue;
-            if (!found || GroundDistance(actor->position, hero->position) < GroundDistance(found->position, hero->position))
-                found = actor;
-        }
-        return found;
-    };
-    d.FramesUntil(
-        [&] {
-            if (Hero() != hero || hero->IsDead() || hero->hitPoints < hero->maxHitPoints) return true;
-            Actor* enemy = brawler();
-            if (!enemy || (hero->actionState & Actor::kActionAttacking)) return false;
-            if (d.ClickWorld(Above(enemy->position), 1)) return false;
-            // Out of sight: a step over the ground toward him first.
-            const float dx = enemy->position.x - hero->position.x, dz = enemy->position.z - hero->position.z;
-            const float step = 80.0f / std::max(std::hypot(dx, dz), 1.0f);
-            const float x = hero->position.x + dx * step, z = hero->position.z + dz * step;
-            if (hero->actionState & Actor::kActionIdle) d.ClickWorld({x, Here()->TerrainHeightAt(x, z), z}, 1);
-            return false;
-        },
-        2400);
-    ASSERT_EQ(Hero(), hero) << "the game went on without the hero; " << d.ShownNames();
-    ASSERT_FALSE(hero->IsDead()) << "the hero died fighting on to be wounded";
-    if (hero->hitPoints >= hero->maxHitPoints) {
-        // The merged demo's hero has been seen to keep his whole life through both fights (the cause is
-        // not yet found); the kit's drink is then told as not tried rather than failed.
-        std::printf("the fights left the hero unhurt with %.0f life: no kit to drink\n", hero->hitPoints);
-        return;
-    }
-    const std::optional<int> wounded = d.HudNumber("hpValue");
-    ASSERT_TRUE(wounded.has_value());
-    ASSERT_TRUE(d.ClickWidget("main", "life", 1, 10));
-    EXPECT_TRUE(d.FramesUntil([&] { return d.HudNumber("hpValue") > wounded; }, 90))
-        << "a click on the life bar did not raise the life from " << *wounded;
-    EXPECT_EQ(d.HudNumber("potions"), *kits - 1) << "the kit count after drinking one";
 }
 
 }  // namespace demo_by_input

@@ -1,5 +1,5 @@
-// Steps 11 .. 16 of the demo played by mouse and keys: saving, quick save and load, two deaths, the
-// restarts that load from the menu, and an option kept over a restart.
+// Steps 11 .. 16 of the demo played by mouse and keys: saving, quick save and load, two deaths (a kit
+// drunk on the way to the first), the restarts that load from the menu, and an option kept over a restart.
 
 #include <gtest/gtest.h>
 
@@ -118,9 +118,22 @@ Actor* TheBrute() {
     return nullptr;
 }
 
+// The brute's first blow wounds the hero: the player drinks a kit with a click on the life bar. A
+// kit gives the whole life back: the life shown rises to it, and the HUD counts a kit less. The
+// next blow is a swing and a pause away, so nothing takes the life again meanwhile.
+void DrinkAKit(InputDriver& d, int wounded, int whole, int kits) {
+    std::printf("the brute's blow left the hero %d of %d life; a kit is drunk\n", wounded, whole);
+    ASSERT_TRUE(d.ClickWidget("main", "life", 1, 1));
+    EXPECT_TRUE(d.FramesUntil([&] { return LifeShown(d) == whole; }, 5))
+        << "a click on the life bar did not give back the whole life " << whole << ": it shows " << LifeShown(d)
+        << " (wounded " << wounded << ")";
+    EXPECT_EQ(d.HudNumber("potions"), kits - 1) << "the kit count after drinking one of " << kits;
+}
+
 // The player lets the hero die: it walks up the valley to the brute, a step at a time with clicks
-// on open ground whenever it stands idle, and stays there until the death question shows.
-bool LetTheHeroDie(InputDriver& d) {
+// on open ground whenever it stands idle, and stays there until the death question shows. Given
+// where to tell it, the player drinks a kit when the brute first wounds the hero.
+bool LetTheHeroDie(InputDriver& d, bool* kitDrunk = nullptr) {
     // The guardian is sent away first with its HUD button (it shows the guardian's life while the
     // guardian is here), so that it does not win the fight for the hero.
     constexpr int32_t kGuardianHere = 1;
@@ -128,10 +141,22 @@ bool LetTheHeroDie(InputDriver& d) {
         d.ClickWidget("main", "helper0", 1, 10);
         EXPECT_NE(Hero()->HelperState(0), kGuardianHere) << "the HUD's helper button did not send the guardian away";
     }
+    // The whole life and the kits as the HUD shows them before the walk.
+    const int whole = LifeShown(d);
+    const int kits = d.HudNumber("potions").value_or(0);
+    if (kitDrunk) {
+        EXPECT_EQ(whole, static_cast<int>(Hero()->maxHitPoints)) << "the hero sets out unhurt";
+        EXPECT_GT(kits, 0) << "the hero carries no kit";
+    }
     return d.FramesUntil(
         [&] {
             if (d.Shown("msg_restart_after_die")) return true;
             Actor* hero = Hero();
+            if (kitDrunk && !*kitDrunk && hero && !hero->IsDead() && LifeShown(d) > 0 && LifeShown(d) < whole) {
+                *kitDrunk = true;
+                DrinkAKit(d, LifeShown(d), whole, kits);
+                return false;
+            }
             if (!hero || hero->IsDead() || !(hero->actionState & Actor::kActionIdle)) return false;
             Actor* enemy = TheBrute();
             if (!enemy) return false;
@@ -244,13 +269,16 @@ void QuickSaveAndLoad(InputDriver& d) {
     WriteMemo(d, "last_save_at", std::to_string(saved.at.x) + " " + std::to_string(saved.at.z));
 }
 
-// 13. Death: the death question shows its text, and Yes loads the last save.
+// 13. Death: the brute's first blow is answered with a kit, his next ones kill; the death question
+// shows its text, and Yes loads the last save (the kit drunk with the rest).
 void DieAndLoadTheLastSave(InputDriver& d) {
     ASSERT_TRUE(Playing(d)) << d.ShownNames();
     // The last save is the quick save just loaded: the game stands as it was then.
     const Remembered saved = Remember(d);
-    ASSERT_TRUE(LetTheHeroDie(d)) << "the hero did not die, or no death question showed; life " << LifeShown(d) << "; "
-                                  << d.ShownNames();
+    bool drunk = false;
+    ASSERT_TRUE(LetTheHeroDie(d, &drunk)) << "the hero did not die, or no death question showed; life " << LifeShown(d)
+                                                << "; " << d.ShownNames();
+    EXPECT_TRUE(drunk) << "the brute killed the hero with no blow before that left him alive: no kit was drunk";
     ExpectTheDeathQuestion(d, "13_death");
     ASSERT_TRUE(d.ClickCaption("msg_restart_after_die", "Yes", 0));
     ExpectTheHeroAt(d, saved.at, "Yes to the death question");

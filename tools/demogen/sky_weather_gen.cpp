@@ -7,9 +7,11 @@
 //                      that spans the whole dome: fine enough that a texel stays small on screen.
 // sky/demo_sky_plane.tga, demo_sky_plane_night.tga  256 x 256 opaque, tiling both ways: the sky as the
 //                      lake mirrors it, clouds over blue by day and dim clouds over deep blue by night.
-// sky/demo_sheen.tga, demo_sheen_night.tga  64 x 64 opaque: the sky as a polished surface (a model
-//                      with (reflect)) gleams with it, a bright glint in the middle fading to the sky's
+// sky/demo_sheen.tga, demo_sheen_night.tga  64 x 64: the sky as a polished surface (a model with
+//                      (reflect)) gleams with it, a bright glint in the middle fading to the sky's
 //                      blue at the rim; by day a warm white sun, by night a pale moon over deep blue.
+//                      Its alpha (0.3 in the glint, 0.06 at the rim) lays it thinly over the model's
+//                      own paint: a hint of shine.
 // sounds/enviro/piorun_1.wav .. piorun_3.wav  16-bit mono, 22050 Hz: three thunderclaps, a crack
 //                      followed by a rumble that dies away, each of its own length and depth.
 
@@ -152,17 +154,20 @@ std::vector<int16_t> Thunder(int number) {
 }
 
 // A glint of the given colour in the middle of the picture, fading to the sky at the rim: the middle
-// is where a surface facing the viewer mirrors the light behind him.
+// is where a surface facing the viewer mirrors the light behind him. The picture lies over the
+// surface's own paint by its alpha, a little in the glint and hardly at all at the rim, so that the
+// paint shows through and the sheen reads as a hint of shine, not as a coat of the sky's colour.
 uint32_t SheenMix(int x, int y, const int glint[3], const int sky[3]) {
+    constexpr float kGlintAlpha = 0.3f, kRimAlpha = 0.06f;
     const float dx = (static_cast<float>(x) + 0.5f) / kSize - 0.5f, dy = (static_cast<float>(y) + 0.5f) / kSize - 0.5f;
     const float r = std::fmin(1.0f, std::sqrt(dx * dx + dy * dy) * 2.0f);
     const float t = (1.0f - r) * (1.0f - r);
-    uint32_t pixel = 0xFF000000u;
+    uint32_t rgb = 0;
     for (int c = 0; c < 3; ++c) {
         const float value = static_cast<float>(sky[c]) + t * static_cast<float>(glint[c] - sky[c]);
-        pixel |= static_cast<uint32_t>(std::lround(value)) << (16 - 8 * c);
+        rgb |= static_cast<uint32_t>(std::lround(value)) << (16 - 8 * c);
     }
-    return pixel;
+    return WithAlpha(kRimAlpha + t * (kGlintAlpha - kRimAlpha), rgb);
 }
 
 uint32_t SheenPixel(int x, int y) {
