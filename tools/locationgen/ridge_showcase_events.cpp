@@ -296,10 +296,12 @@ bool AddRidgeShowcase(Location& location, BehaviourManager& manager, std::string
         {"Archer waits", "SetBehaviour", {archerId, Behaviour({{"AI_ON", {0, 0}}, {"IDLE", {}}})}},
     });
 
-    // The first arrival shows the ridge's own slide show: its picture, its name and a word about it.
+    // The first arrival shows the ridge's own slide show: its picture, its name and a word about it,
+    // and a standing notice that the HUD's portal button leads home (the button's press takes it off).
     // The location's events start on its first visit only, so a later arrival shows nothing.
     BehaviourEvent* welcome = build.Event(nullptr, "Welcome", 0, "OnLoad", {});
-    build.Actions(welcome, {{"The ridge's slides", "SlideShow", {"data\\gui\\slides\\ridge.img"}}});
+    build.Actions(welcome, {{"The ridge's slides", "SlideShow", {"data\\gui\\slides\\ridge.img"}},
+                            {"The way home told", "ShowInfo", {"info.base"}}});
 
     // The scene, when the hero walks up the track to the pass.
     BehaviourEvent* scene = build.Event(nullptr, "Pass showcase", 0, "HeroNearPoint", {1, 60, "", 0, 0, 0, 400}, {1});

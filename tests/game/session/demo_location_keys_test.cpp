@@ -23,6 +23,7 @@
 #include "gui/widgets/gui_memo.h"
 #include "level/level_object_manager.h"
 #include "platform/render/render_device.h"
+#include "screens/windows/gui_info.h"
 #include "support/draw_recorder.h"
 #include "world/location/location.h"
 
@@ -52,6 +53,15 @@ protected:
 };
 
 bool InLocation(const char* name) { return Here() && Here()->baseName && std::string(Here()->baseName) == name; }
+
+// The info window's standing notice shown with its text: the key is held and the window draws the text.
+bool InfoNoticeShows(const char* key, const std::string& text) {
+    for (GUIWindow* window : guiManager.visibleStack)
+        if (auto* info = dynamic_cast<GUIInfo*>(window))
+            for (const auto& line : info->lines)
+                if (line.key == key && line.text && std::string(line.text).find(text) != std::string::npos) return true;
+    return false;
+}
 
 SlideShowWindow* ShownSlideShow() {
     for (GUIWindow* window : guiManager.visibleStack)
@@ -126,9 +136,12 @@ TEST_F(DemoLocationKeysTest, TheValleysSheenTheRidgeLeftBehindAndTheFarewell) {
         seen = NextFramesDrawsWith(run, {day, night});
         EXPECT_EQ(seen[0] + seen[1], 0) << "the valley's sheen gleams on the ridge";
         const int visits = Here()->visitCount;
+        // The first arrival leaves a notice of the way home, which the portal button's press takes off.
+        EXPECT_TRUE(InfoNoticeShows("info.base", "The portal button takes you")) << "the ridge told nothing of the way home";
 
         // Home by the HUD's portal button: the ridge is let go.
         ASSERT_TRUE(run.ClickWidget("main", "portal"));
+        EXPECT_FALSE(InfoNoticeShows("info.base", "")) << "the portal button left the notice of the way home";
         ASSERT_TRUE(run.FramesUntil([] { return InLocation("demo"); }, 300)) << "the portal button led nowhere";
         run.Frames(30);
         EXPECT_EQ(gameSession.FindLocation("data\\levels\\demo\\ridge.trn"), nullptr) << "the ridge is still held";
