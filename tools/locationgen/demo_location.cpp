@@ -605,6 +605,9 @@ bool BuildDemoLocation(Location& location, std::string& error) {
     AddEnvironment(location, kDay);
     AddEnvironment(location, kNight);
     location.timeEnvironments->SetCurrent(0, true, false, true);
+    // Held at 1 only while the valley is played: the guard's errand (quests.txt) is done when the hero
+    // is back here after the ridge, not on the ridge itself.
+    location.SetOnActiveFlag(kInTheValleyFlag);
 
     PlaceFirstView(location);
     if (!AddFlightEvent(location, error)) return false;

@@ -22,6 +22,8 @@ inline constexpr int32_t kDemoCells = 32;
 inline constexpr int16_t kDemoGrass = 1, kDemoRock = 2, kDemoSand = 3, kDemoMeadow = 4;
 // The location's music, made by tools/mediagen.
 inline constexpr const char* kDemoMusic = "data\\music\\demo_theme.ogg";
+// The global flag held at 1 while the valley is played (the location's onActive flag).
+inline constexpr const char* kInTheValleyFlag = "in_valley";
 
 // Fills a location whose tile libraries are set: terrain, objects, environments, lighting and the
 // navigation network. False with a message when a library lacks what the demo needs.
