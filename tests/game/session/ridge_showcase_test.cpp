@@ -5,7 +5,8 @@
 // test's sound device plays no 3D source), the sliding crate, the sentry at its stone, the goblin
 // gone and the archer fallen, the info line, the woken shrine, and the storm's effects ended when
 // the scene is over; in the pictures drawn, the vapour rising from the vent by the arrival point,
-// the storm's cloud bank and the snow flurry while the scene plays, and the dusk it ends in.
+// the storm's cloud bank, the snow flurry and the rain the tree's gust brings while the scene plays,
+// and the dusk it ends in.
 
 #include <gtest/gtest.h>
 
@@ -215,8 +216,16 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
         ASSERT_NE(wisp, 0u);
         ASSERT_NE(stormClouds, 0u);
         ASSERT_NE(flake, 0u);
+        // The rain's picture is loaded only when the rain begins: held from here, it keeps the one
+        // texture the rain's drops will draw with.
+        Texture* rainPicture = textureManager.GetTexture(0, "data\\fx\\demo\\raindrop");
+        ASSERT_NE(rainPicture, nullptr);
+        LoadPendingTextures();
+        const uint32_t raindrop = renderDevice->BackendTexture(rainPicture->handle);
+        ASSERT_NE(raindrop, 0u);
         EXPECT_GT(NextFrameDrawsOf(run, wisp), 3) << "no vapour rises by the arrival point";
         EXPECT_EQ(NextFrameDrawsOf(run, stormClouds), 0) << "the storm's clouds show before the scene";
+        EXPECT_EQ(NextFrameDrawsOf(run, raindrop), 0) << "rain falls on the pass before the scene";
         auto* vent = dynamic_cast<DevFx*>(Named("ridge_vent"));
         ASSERT_NE(vent, nullptr);
         ASSERT_EQ(vent->effects.size(), 1u);
@@ -258,7 +267,7 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
         // way the storm's clouds gather in the sky and a flurry of flakes falls, far more than the
         // ridge's light snow, which is drawn at once.
         const std::string info = "The shrine on the pass has woken: touch it to go home.";
-        int mostClouds = 0, mostFlakes = 0;
+        int mostClouds = 0, mostFlakes = 0, mostDrops = 0;
         // At its stone the sentry calls to the hero: each line's first and last frame, its words
         // and the draws of its glyphs over the sentry's head, and whether its voice is heard.
         struct Line {
@@ -295,13 +304,15 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
             [&] {
                 listen();
                 blew = blew || blows();
-                int clouds = 0, flakes = 0;  // in the frame just drawn
+                int clouds = 0, flakes = 0, drops = 0;  // in the frame just drawn
                 for (const draw_recording::Drawn& draw : draw_recording::recorder->draws) {
                     clouds += draw.texture == stormClouds;
                     flakes += draw.texture == flake;
+                    drops += draw.texture == raindrop;
                 }
                 mostClouds = std::max(mostClouds, clouds);
                 mostFlakes = std::max(mostFlakes, flakes);
+                mostDrops = std::max(mostDrops, drops);
                 draw_recording::recorder->draws.clear();
                 return InfoShows(info);
             },
@@ -331,6 +342,8 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
         EXPECT_FALSE(boxAfter) << "the box stays over the sentry's head after its call";
         EXPECT_GT(mostClouds, 0) << "the storm's clouds never showed in the sky during the scene";
         EXPECT_GT(mostFlakes, 20) << "no flurry fell during the scene";
+        // The gust over the tree, once played, brings rain over the track.
+        EXPECT_GE(mostDrops, 3) << "no rain fell after the gust";
         run.Frames(30);
         EXPECT_FALSE(blows()) << "the wind still blows after the scene";
         EXPECT_GT(Across(crate->position, crateFrom), 20.0f) << "the crate did not slide";
@@ -350,6 +363,8 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
         run.Frames(120);
         EXPECT_EQ(Here()->backgroundColour.packed, 0xFFC88A6Cu) << "no dusk fell after the scene";
         EXPECT_EQ(NextFrameDrawsOf(run, stormClouds), 0) << "the storm's clouds stay after the scene";
+        EXPECT_EQ(NextFrameDrawsOf(run, raindrop), 0) << "the rain goes on after the scene";
+        textureManager.ReleaseTexture(rainPicture);
     });
     demo_run::nullBackendMaker = nullptr;
 }
