@@ -6,7 +6,8 @@
 // gone and the archer fallen, the info line, the woken shrine, and the storm's effects ended when
 // the scene is over; in the pictures drawn, the vapour rising from the vent by the arrival point,
 // the storm's cloud bank, the snow flurry and the rain the tree's gust brings while the scene plays,
-// and the dusk it ends in.
+// and the dusk it ends in. Then clicks use the woken shrine, which names the sentry as the teller of
+// the ridge's warning and becomes a portal home to the valley.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,8 @@
 #include "characters/ai/ai_controller.h"
 #include "characters/ai/behaviour_command.h"
 #include "events/active_box.h"
+#include "events/dialogue/dialogue.h"
+#include "events/dialogue/notes_manager.h"
 #include "events/slide_show.h"
 #include "gui/widgets/gui_memo.h"
 #include "events/behaviour/behaviour_element.h"
@@ -365,6 +368,29 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
         EXPECT_EQ(NextFrameDrawsOf(run, stormClouds), 0) << "the storm's clouds stay after the scene";
         EXPECT_EQ(NextFrameDrawsOf(run, raindrop), 0) << "the rain goes on after the scene";
         textureManager.ReleaseTexture(rainPicture);
+
+        // The woken shrine, used by clicks, names the sentry as the teller of the ridge's warning and
+        // becomes a portal home, which the next click takes to the valley.
+        const std::string sentryName = sentry->RawName() ? sentry->RawName() : "";
+        const Vec3 shrineAt = shrine->position;
+        bool becamePortal = false;
+        ASSERT_TRUE(run.FramesUntil(
+            [&] {
+                if (!OnTheRidge()) return Here() && Hero() && Here()->viewActive;
+                becamePortal = becamePortal || shrine->kind == kBoxPortal;
+                if (!Hero() || !(Hero()->actionState & Actor::kActionIdle) || Here()->heroFadeTimer != 0.0f) return false;
+                std::vector<Vec3> points;
+                for (const float lift : {30.0f, 20.0f, 45.0f}) points.push_back({shrineAt.x, shrineAt.y + lift, shrineAt.z});
+                ClickWhereTheWorldShows(run, points);
+                return false;
+            },
+            1800))
+            << "clicks on the shrine did not lead home";
+        EXPECT_TRUE(becamePortal) << "the shrine did not become a portal";
+        EXPECT_EQ(std::string(Here()->baseName), "demo") << "the shrine's portal did not lead to the valley";
+        const Dialogue* warning = notesManager.FindAnyDialogue("ridge_warning");
+        ASSERT_NE(warning, nullptr) << "the shrine gave the ridge's warning to nobody";
+        EXPECT_EQ(warning->toldBy, sentryName) << "the warning is not told by the sentry";
     });
     demo_run::nullBackendMaker = nullptr;
 }
