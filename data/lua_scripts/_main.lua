@@ -155,6 +155,37 @@ function DrawRidgeSnow()
   end
 end
 
+-- The lake flight: LakeFlight() (a designer types it on the console) flies the camera once round the
+-- valley's lake along the key file data\lua_scripts\lake_flight.path (CamPathLoad reads it; CamPathSave
+-- writes such a file from keys laid with CamPathAddPoint): six keys 330 units from the lake's middle,
+-- two seconds apart, the path closing on its first key. The eye stays on the water throughout (the
+-- keys' turns are left level), and at the end the camera has its standard angles again.
+LAKE_MIDDLE = {x = -420, y = 0, z = -380}
+LAKE_FLIGHT_SECONDS = 12
+lakeFlightFrom = nil
+
+function LakeFlight()
+  if lakeFlightFrom or not TerrainLoaded() then return end
+  CamPathLoad("data\\lua_scripts\\lake_flight.path")
+  if not CamPathStart(currentTime) then return end
+  lakeFlightFrom = currentTime
+  CreateTask("FlyRoundTheLake")
+end
+
+function FlyRoundTheLake()
+  while TerrainLoaded() and currentTime - lakeFlightFrom < LAKE_FLIGHT_SECONDS do
+    local eye = CamPathGetPos(currentTime)
+    if not eye then break end
+    local look = {x = LAKE_MIDDLE.x - eye.x, y = LAKE_MIDDLE.y - eye.y, z = LAKE_MIDDLE.z - eye.z}
+    local length = sqrt(look.x * look.x + look.y * look.y + look.z * look.z)
+    CameraPosDir(eye, {x = look.x / length, y = look.y / length, z = look.z / length})
+    NextTask()
+  end
+  CamPathStop()
+  lakeFlightFrom = nil
+  if TerrainLoaded() then CameraStandard() end
+end
+
 function Update()
   updates = updates + 1
   CameraDemoKey()

@@ -186,9 +186,10 @@ bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ,
     declared = AddActions(*back, manager, {{"Word", "ShowText", {kBackFromTheRidge, 0}}}) && declared;
     back->AfterLoad();
     // The lever's event, called when the hero uses the EVENT box "lever": the path-control box
-    // closes the road, sparks burn on the road for a while, a blast west of the road shakes the
-    // camera (harming only enemies), and the portal becomes a gateway that asks before it leads to
-    // the ridge.
+    // closes the road, sparks burn on the road before the block for half a minute, long enough for
+    // the hero to walk up and see them (a spark every 20 units across the field's disc, each alight
+    // until the field ends), a blast west of the road shakes the camera (harming only enemies), and
+    // the portal becomes a gateway that asks before it leads to the ridge.
     auto* lever = new BehaviourEvent;
     manager.events.push_back(lever);
     lever->name = "Lever";
@@ -196,7 +197,8 @@ bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ,
     lever->identifiers = &manager.identifiers;
     constexpr int kParentPoint = 100000;  // an action names its event's point by id + 100000
     for (int id : {2, 3}) {
-        const float z = id == 2 ? 300.0f : -240.0f;
+        // The sparks lie on the road just short of the block's box, which would hide those inside it.
+        const float z = id == 2 ? 220.0f : -240.0f;
         const float x = id == 2 ? DemoRoadX(z) : DemoRoadX(z) - 140.0f;
         EventPoint at;
         at.id = id;
@@ -206,7 +208,8 @@ bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ,
     declared = Declare(*lever, actionRegistry.conditions, "OnCall", {}) && declared;
     declared = AddActions(*lever, manager, {
         {"Close the road", "PathControl", {"road_block", 1}},
-        {"Sparks", "SetDamageField", {kParentPoint + 2, 0, 40, 8, 5, "data\\fx\\demo\\spark.glow", 0, "lever_sparks", 0}},
+        {"Sparks", "SetDamageField",
+         {kParentPoint + 2, 0, 40, 30, 5, "data\\fx\\demo\\road_spark.glow", 20, "lever_sparks", 0}},
         {"Blast", "Explode", {kParentPoint + 3, 60, 10, 0, "data\\fx\\demo\\boom.fx", 1}},
         {"Gateway", "SetGateway", {"portal", "data\\levels\\demo\\ridge.trn", "ridge_entry", 0}},
     }) && declared;

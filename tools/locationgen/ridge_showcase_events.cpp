@@ -1,15 +1,15 @@
 // The ridge's showcase: a designer's working example of events and behaviour lists that a player
 // also meets. On the pass north of the arrival point stand a sentry, a goblin runner, an archer, a
-// barrel, a small tree, a crate, a wind sound and a shrine. When the hero walks up to the pass a cutscene
-// plays: the music stops, a chime and a line of text, the wind, embers and a snow flurry start, the map of the pass
-// is revealed, the tree sways in a gust and the crate slides, a healing spring, a field of sparks, a thunder
-// storm and a missile volley start, the camera flies over the pass while the sentry walks to a
-// stone, calls to the hero above its head (two voiced lines), fights the air and the barrel, shows
-// off and reports; the goblin runs to the shrine and is
-// gone, and the archer on the slope falls. When the sentry is done the storm ends, dusk falls, an info line
-// tells of the shrine, and the shrine becomes an event box whose use turns it into a portal home.
-// Nothing stirs before the hero walks up the pass: the creatures stand with their minds off. The
-// first arrival shows the ridge's own slide show.
+// barrel, a small tree, a crate, a wind sound and a shrine. When the hero walks up to the pass a
+// cutscene plays: the music stops, a chime and a line of text, the wind, embers and a snow flurry
+// start, the map of the pass is revealed, the tree sways in a gust after which rain falls on the
+// track, the crate slides, a healing spring, a field of sparks, a thunder storm and a missile volley
+// start, the camera flies over the pass while the sentry walks to a stone, calls to the hero above
+// its head (two voiced lines), fights the air and the barrel, shows off and reports; the goblin runs
+// to the shrine and is gone, and the archer on the slope falls. When the sentry is done the storm
+// ends, dusk falls, an info line tells of the shrine, and the shrine becomes an event box whose use
+// turns it into a portal home. Nothing stirs before the hero walks up the pass: the creatures stand
+// with their minds off. The first arrival shows the ridge's own slide show.
 
 #include <bit>
 #include <cstdint>
@@ -39,7 +39,8 @@ constexpr int kParentPoint = 100000;  // a command or action names its event's p
 constexpr int kGlobalBehaviour = -3;  // below -2: a global behaviour of the location
 constexpr const char* kPassFlight = "pass";
 // The callable events (ids of OnCall events).
-constexpr int kShowcaseBroken = 2, kRunnerYields = 3, kShrineUsed = 4, kShrineGlow = 5, kSentryLeft = 6;
+constexpr int kShowcaseBroken = 2, kRunnerYields = 3, kShrineUsed = 4, kShrineGlow = 5, kSentryLeft = 6,
+              kGustOver = 7;
 
 // The pass's points (x, z), by event point id.
 struct PassPoint {
@@ -407,7 +408,7 @@ bool AddRidgeShowcase(Location& location, BehaviourManager& manager, std::string
         {"Flurry", "RunFx", {kParentPoint + 1, 0.0, "data\\fx\\demo\\flurry.rgen", "ridge_flurry", 1.0}},
         {"Noon", "SetDayTime", {"DAY", 1.0}},
         {"Map", "ShowMap", {"ridge_stand", 500.0}},
-        {"Gust", "PlayModelAnim", {"ridge_tree", "idle", 1.0, 3.0, 0, 0}},
+        {"Gust", "PlayModelAnim", {"ridge_tree", "idle", 1.0, 3.0, 0, kGustOver}},
         {"Crate", "MoveTrnObject", {"ridge_crate", kParentPoint + 4, 40.0, 0, 0}},
         {"Spring", "SetHealingField",
          {kParentPoint + 5, 0, 40.0, -1.0, 5.0, "data\\fx\\demo\\halo.glow", 0.0, "ridge_spring", 2, 0.0, 1.0, 0, "", 1.0,
@@ -438,6 +439,7 @@ bool AddRidgeShowcase(Location& location, BehaviourManager& manager, std::string
         {"Volley ends", "StopMissileGenerator", {"ridge_volley"}},
         {"Sparks end", "StopDamageField", {"ridge_sparks"}},
         {"Embers end", "StopFx", {"ridge_embers"}},
+        {"Rain ends", "StopFx", {"ridge_rain"}},
         {"Wind ends", "StopStaticSound", {"ridge_wind"}},
         {"Chime ends", "StopSound", {}},
         {"No limit", "ClearHpLimit", {runnerId}},
@@ -462,9 +464,14 @@ bool AddRidgeShowcase(Location& location, BehaviourManager& manager, std::string
     build.Actions(broken, {
         {"Storm ends", "StopThunderGenerator", {"ridge_thunder"}},
         {"Volley ends", "StopMissileGenerator", {"ridge_volley"}},
+        {"Rain ends", "StopFx", {"ridge_rain"}},
         {"Open the portal", "SetPortalBlock", {0}},
         {"No glow", "StopEventCall", {kShrineGlow}},
     });
+    // The gust that sways the tree brings the storm's rain over the track when it has passed (the
+    // tree's animation, played once, calls this event as it ends).
+    BehaviourEvent* rain = build.Event(nullptr, "Rain after the gust", kGustOver, "OnCall", {}, {1});
+    build.Actions(rain, {{"Rain", "RunFx", {kParentPoint + 1, 0.0, "data\\fx\\demo\\rain.rgen", "ridge_rain", 1.0}}});
     // The runner at half its life yields (it only runs its errand: nothing hurts it unless the hero does).
     BehaviourEvent* yields = build.Event(nullptr, "Runner yields", kRunnerYields, "OnCall", {});
     build.Actions(yields, {{"Yield", "ShowText", {"ridge.runnerYields", 1}}, {"Runner stands down", "ClearBehaviour", {runnerId}}});

@@ -5,7 +5,9 @@
 // test's sound device plays no 3D source), the sliding crate, the sentry at its stone, the goblin
 // gone and the archer fallen, the info line, the woken shrine, and the storm's effects ended when
 // the scene is over; in the pictures drawn, the vapour rising from the vent by the arrival point,
-// the storm's cloud bank and the snow flurry while the scene plays, and the dusk it ends in.
+// the storm's cloud bank, the snow flurry and the rain the tree's gust brings while the scene plays,
+// and the dusk it ends in. Then clicks use the woken shrine, which names the sentry as the teller of
+// the ridge's warning and becomes a portal home to the valley.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,8 @@
 #include "characters/ai/ai_controller.h"
 #include "characters/ai/behaviour_command.h"
 #include "events/active_box.h"
+#include "events/dialogue/dialogue.h"
+#include "events/dialogue/notes_manager.h"
 #include "events/slide_show.h"
 #include "gui/widgets/gui_memo.h"
 #include "events/behaviour/behaviour_element.h"
@@ -215,8 +219,16 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
         ASSERT_NE(wisp, 0u);
         ASSERT_NE(stormClouds, 0u);
         ASSERT_NE(flake, 0u);
+        // The rain's picture is loaded only when the rain begins: held from here, it keeps the one
+        // texture the rain's drops will draw with.
+        Texture* rainPicture = textureManager.GetTexture(0, "data\\fx\\demo\\raindrop");
+        ASSERT_NE(rainPicture, nullptr);
+        LoadPendingTextures();
+        const uint32_t raindrop = renderDevice->BackendTexture(rainPicture->handle);
+        ASSERT_NE(raindrop, 0u);
         EXPECT_GT(NextFrameDrawsOf(run, wisp), 3) << "no vapour rises by the arrival point";
         EXPECT_EQ(NextFrameDrawsOf(run, stormClouds), 0) << "the storm's clouds show before the scene";
+        EXPECT_EQ(NextFrameDrawsOf(run, raindrop), 0) << "rain falls on the pass before the scene";
         auto* vent = dynamic_cast<DevFx*>(Named("ridge_vent"));
         ASSERT_NE(vent, nullptr);
         ASSERT_EQ(vent->effects.size(), 1u);
@@ -258,7 +270,7 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
         // way the storm's clouds gather in the sky and a flurry of flakes falls, far more than the
         // ridge's light snow, which is drawn at once.
         const std::string info = "The shrine on the pass has woken: touch it to go home.";
-        int mostClouds = 0, mostFlakes = 0;
+        int mostClouds = 0, mostFlakes = 0, mostDrops = 0;
         // At its stone the sentry calls to the hero: each line's first and last frame, its words
         // and the draws of its glyphs over the sentry's head, and whether its voice is heard.
         struct Line {
@@ -295,13 +307,15 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
             [&] {
                 listen();
                 blew = blew || blows();
-                int clouds = 0, flakes = 0;  // in the frame just drawn
+                int clouds = 0, flakes = 0, drops = 0;  // in the frame just drawn
                 for (const draw_recording::Drawn& draw : draw_recording::recorder->draws) {
                     clouds += draw.texture == stormClouds;
                     flakes += draw.texture == flake;
+                    drops += draw.texture == raindrop;
                 }
                 mostClouds = std::max(mostClouds, clouds);
                 mostFlakes = std::max(mostFlakes, flakes);
+                mostDrops = std::max(mostDrops, drops);
                 draw_recording::recorder->draws.clear();
                 return InfoShows(info);
             },
@@ -331,6 +345,8 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
         EXPECT_FALSE(boxAfter) << "the box stays over the sentry's head after its call";
         EXPECT_GT(mostClouds, 0) << "the storm's clouds never showed in the sky during the scene";
         EXPECT_GT(mostFlakes, 20) << "no flurry fell during the scene";
+        // The gust over the tree, once played, brings rain over the track.
+        EXPECT_GE(mostDrops, 3) << "no rain fell after the gust";
         run.Frames(30);
         EXPECT_FALSE(blows()) << "the wind still blows after the scene";
         EXPECT_GT(Across(crate->position, crateFrom), 20.0f) << "the crate did not slide";
@@ -350,6 +366,31 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
         run.Frames(120);
         EXPECT_EQ(Here()->backgroundColour.packed, 0xFFC88A6Cu) << "no dusk fell after the scene";
         EXPECT_EQ(NextFrameDrawsOf(run, stormClouds), 0) << "the storm's clouds stay after the scene";
+        EXPECT_EQ(NextFrameDrawsOf(run, raindrop), 0) << "the rain goes on after the scene";
+        textureManager.ReleaseTexture(rainPicture);
+
+        // The woken shrine, used by clicks, names the sentry as the teller of the ridge's warning and
+        // becomes a portal home, which the next click takes to the valley.
+        const std::string sentryName = sentry->RawName() ? sentry->RawName() : "";
+        const Vec3 shrineAt = shrine->position;
+        bool becamePortal = false;
+        ASSERT_TRUE(run.FramesUntil(
+            [&] {
+                if (!OnTheRidge()) return Here() && Hero() && Here()->viewActive;
+                becamePortal = becamePortal || shrine->kind == kBoxPortal;
+                if (!Hero() || !(Hero()->actionState & Actor::kActionIdle) || Here()->heroFadeTimer != 0.0f) return false;
+                std::vector<Vec3> points;
+                for (const float lift : {30.0f, 20.0f, 45.0f}) points.push_back({shrineAt.x, shrineAt.y + lift, shrineAt.z});
+                ClickWhereTheWorldShows(run, points);
+                return false;
+            },
+            1800))
+            << "clicks on the shrine did not lead home";
+        EXPECT_TRUE(becamePortal) << "the shrine did not become a portal";
+        EXPECT_EQ(std::string(Here()->baseName), "demo") << "the shrine's portal did not lead to the valley";
+        const Dialogue* warning = notesManager.FindAnyDialogue("ridge_warning");
+        ASSERT_NE(warning, nullptr) << "the shrine gave the ridge's warning to nobody";
+        EXPECT_EQ(warning->toldBy, sentryName) << "the warning is not told by the sentry";
     });
     demo_run::nullBackendMaker = nullptr;
 }
