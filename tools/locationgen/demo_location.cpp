@@ -602,15 +602,6 @@ bool BuildDemoLocation(Location& location, std::string& error) {
     location.AssignWaterBodies();
     location.terrainRoot.UpdateFootprint();
 
-    // The theme plays from entering at any time of day: each environment keeps it.
-    location.SetMusic(kDemoMusic);
-    SetDemoDayShares(location);
-    AddEnvironment(location, kDay);
-    AddEnvironment(location, kNight);
-    AddEnvironment(location, kDawn);
-    AddEnvironment(location, kDusk);
-    location.timeEnvironments->SetCurrent(0, true, false, true);
-
     PlaceFirstView(location);
     if (!AddFlightEvent(location, error)) return false;
     AddCameraFlight(location);
@@ -623,5 +614,17 @@ bool BuildDemoLocation(Location& location, std::string& error) {
     if (!PlaceKitAndGuardian(location, error)) return false;
     if (!PlaceSceneryExtra(location, error)) return false;
     // The shore on the lake's east side, where the road's travellers come down to the water.
-    return AddDemoEvents(location, kLakeX + kLakeRadius + 40.0f, kWaterLevel, kLakeZ, error);
+    if (!AddDemoEvents(location, kLakeX + kLakeRadius + 40.0f, kWaterLevel, kLakeZ, error)) return false;
+
+    // The hours come last, once everything lit stands: each keeps the colours of all of it, so that
+    // the hours' snapshots are of one size and blend into each other.
+    // The theme plays from entering at any time of day: each environment keeps it.
+    location.SetMusic(kDemoMusic);
+    SetDemoDayShares(location);
+    AddEnvironment(location, kDay);
+    AddEnvironment(location, kNight);
+    AddEnvironment(location, kDawn);
+    AddEnvironment(location, kDusk);
+    location.timeEnvironments->SetCurrent(0, true, false, true);
+    return true;
 }

@@ -198,13 +198,16 @@ bool BuildRidgeLocation(Location& location, std::string& error) {
     // The pass is left behind when the hero goes down: it is freed, and what happened there is kept in
     // the game's state, so that a return finds it as it was left.
     location.removeFlag = 1;
+    PlaceRidgeView(location);
+    location.RebuildPaths();
+    if (!AddRidgeEvents(location, 0.0f, location.TerrainHeightAt(0.0f, -200.0f), -200.0f, error)) return false;
+    // The hours come last, once everything lit stands: their snapshots are then of one size and
+    // blend into each other.
     AddRidgeTime(location, kRidgeDay);
     AddRidgeTime(location, kRidgeDusk);
     AddRidgeTime(location, kRidgeNight);
     AddRidgeTime(location, kRidgeDawn);
     AddRidgeTime(location, kRidgeStorm);
     location.timeEnvironments->SetCurrent(0, true, false, true);
-    PlaceRidgeView(location);
-    location.RebuildPaths();
-    return AddRidgeEvents(location, 0.0f, location.TerrainHeightAt(0.0f, -200.0f), -200.0f, error);
+    return true;
 }
