@@ -88,12 +88,13 @@ protected:
     void TearDown() override { demo_run::extraSwitches.clear(); }
 };
 
-// In one game, played with -cheat. In the valley by day the sky dome is drawn; walking into the rain
+// In one game, played with -cheat. In the valley by day the sky dome is drawn and the plateau's
+// escarpment wears the atlas's faces; walking into the rain
 // hollow, the sky goes, rain falls, the picture clears to the hollow's grey fog, the spring is heard
 // and the light shaft drawn, and no firefly shows; the console's SafeSetTime brings the night, and
 // the fireflies come out, until the valley's clock takes the day back. Through the portal the ridge
-// shows its day under its sky dome; set to night it clears to the night's colour under the dome, and
-// the clock brings its day back there too.
+// shows its day under its sky dome; set to night it clears to the night's colour under the dome, the
+// clock brings its day back there too, and a sunrise typed after it shows its warm colours.
 TEST_F(DemoTimeWeatherTest, TheRainHollowItsSpringShaftAndFirefliesAndTheRidgesNightUnderItsSky) {
     demo_run::extraSwitches = {"-cheat"};
     RunApart(home_.path / "run", [](DemoRun& run) {
@@ -106,6 +107,8 @@ TEST_F(DemoTimeWeatherTest, TheRainHollowItsSpringShaftAndFirefliesAndTheRidgesN
         EXPECT_EQ(Here()->dayTime, 2) << "the game does not begin by day";
         std::vector<std::string> trace = run.FrameTrace();
         EXPECT_GT(DrawsWith(trace, sky), 0) << "the valley's sky dome is not drawn by day";
+        // The first view looks across to the plateau, whose escarpment wears the atlas's faces.
+        EXPECT_GT(DrawsWith(trace, DrawnWith("data\\Terrain_Mdl\\escatlas")), 0) << "no escarpment tile wears the atlas";
         EXPECT_FALSE(Here()->weather.IsActive()) << "it rains in the valley by day";
         EXPECT_FALSE(Heard("spring.wav")) << "the spring is heard from the entry, far from it";
 
@@ -158,6 +161,14 @@ TEST_F(DemoTimeWeatherTest, TheRainHollowItsSpringShaftAndFirefliesAndTheRidgesN
         EXPECT_GT(DrawsWith(trace, sky), 0) << "the ridge's sky dome is not drawn at night";
         EXPECT_TRUE(run.FramesUntil([] { return Here()->dayTime == 2; }, 300))
             << "the ridge does not keep the valley's clock";
+
+        // Sunrise, once the day is back: a low sun's warm colours.
+        run.Frames(60);
+        TypeInConsole(run, "SafeSetTime(\"DAWN\", 0)");
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        EXPECT_EQ(Here()->dayTime, 1) << "no sunrise on the ridge";
+        trace = run.FrameTrace();
+        EXPECT_TRUE(Near(ClearColour(trace), 0xFFD0A898u)) << std::hex << ClearColour(trace) << ": the ridge's sunrise does not show";
     });
 }
 
