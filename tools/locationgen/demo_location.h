@@ -61,9 +61,11 @@ constexpr float kDemoHollowX = 130.0f, kDemoHollowZ = -470.0f;
 void SetDemoDayShares(Location& location);
 // Paints the hollow's environment zone: its own light, rain and hidden sky. Before the lighting.
 void PaintRainHollow(Location& location);
-// The hollow's spring, light shaft, night fireflies and invisible bank, the boulder the lake
+// The hollow's spring, night fireflies and invisible bank, the boulder the lake
 // mirrors, and the atlas faces along the plateau's escarpment. Before the walk network is made.
 bool PlaceValleyKinds(Location& location, std::string& error);
+// The shaft of light onto the ridge's track above the arrival point.
+bool PlaceRidgeKinds(Location& location, std::string& error);
 // The spring's looping sound, a 16-bit mono WAV file.
 inline constexpr const char* kDemoSpringSound = "data\\levels\\demo\\spring.wav";
 std::string DemoSpringLoopWav();

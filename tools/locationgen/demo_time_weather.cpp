@@ -1,8 +1,8 @@
 // The valley's hollow east of the road south of the entry, where the weather is its own: an
 // environment zone with its own light, rain and no sky, a trickling spring heard as a placed sound,
-// a shaft of light through the cloud, fireflies that come out at night, a boulder by the lake that
-// the water mirrors, and an invisible bank that the paths go round. Also the day's length both
-// locations share, and the atlas strip along the plateau's escarpment.
+// fireflies that come out at night, and an invisible bank that the paths go round; a boulder by the
+// lake that the water mirrors, the atlas strip along the plateau's escarpment, the shaft of light over
+// the ridge's track, and the day's length both locations share.
 
 #include <cmath>
 #include <cstdint>
@@ -112,10 +112,6 @@ bool PlaceValleyKinds(Location& location, std::string& error) {
     // The spring trickles on its own, heard within 350 of it.
     list += " (obj DEV_SOUND " + time_weather::At(location, x + 20.0f, z - 10.0f) +
             " (name \"hollow_spring\") (sndFile \"data\\levels\\demo\\spring.wav\") (vol 0.9) (reach 350) (enabled 1))";
-    // Light through a gap in the cloud, its streaks scrolling and its brightness breathing.
-    list += " (obj SHAFT " + time_weather::At(location, x - 30.0f, z + 20.0f) +
-            " (name \"hollow_shaft\") (tex \"data\\fx\\dynamic\\smuga1\") (height 420) (rad 45) (color fff0c8)"
-            " (bcolor 705838) (minalpha 30) (maxalpha 90) (speed 0.25) (alphasp 2))";
     // Fireflies over the hollow's grass, by night only.
     list += " (obj DEV_FX " + time_weather::At(location, x, z, 30.0f) +
             " (name \"hollow_fireflies\") (time NIGHT) (fxs (fx \"data\\fx\\demo\\fireflies.gen\")))";
@@ -130,6 +126,16 @@ bool PlaceValleyKinds(Location& location, std::string& error) {
     if (!time_weather::ReadObjectList(location, list, error)) return false;
     time_weather::TextureEscarpmentWithAtlas(location);
     return true;
+}
+
+bool PlaceRidgeKinds(Location& location, std::string& error) {
+    // Light through a gap in the cloud onto the track above the arrival point, its streaks scrolling
+    // and its brightness breathing. (A shaft draws its own pace when it is made: placed on the ridge,
+    // it leaves the valley's chances as they were.)
+    const std::string list = "objects (obj SHAFT " + time_weather::At(location, 50.0f, -150.0f) +
+                             " (name \"ridge_shaft\") (tex \"data\\fx\\dynamic\\smuga1\") (height 360) (rad 40)"
+                             " (color fff0c8) (bcolor 705838) (minalpha 30) (maxalpha 90) (speed 0.25) (alphasp 2))";
+    return time_weather::ReadObjectList(location, list, error);
 }
 
 // The spring's loop: water running over stones, a soft rush with small bright bubbles, its end run

@@ -183,7 +183,8 @@ bool BuildRidgeLocation(Location& location, std::string& error) {
         return false;
     }
     BuildRidgeTerrain(location);
-    if (!ReadRidgeMarkers(location, error) || !PlaceRidgeCamp(location, error)) return false;
+    if (!ReadRidgeMarkers(location, error) || !PlaceRidgeCamp(location, error) || !PlaceRidgeKinds(location, error))
+        return false;
     // The pass keeps the valley's clock: a hero who crosses at night finds it night there too.
     SetDemoDayShares(location);
     location.updateDayTime = 1;

@@ -1,7 +1,7 @@
 // The hours and the weather as a player meets them (the whole program headless on the repository's
 // data, demo_run.h): the valley's rain hollow, where the hero walks out of the sky's view into rain
-// under a grey fog, near a spring he hears and a shaft of light, with fireflies that come out at
-// night; and the ridge, which keeps the valley's clock, its night under its own sky dome.
+// under a grey fog, near a spring he hears, with fireflies that come out at night; and the ridge,
+// which keeps the valley's clock, its night under its own sky dome, with light falling on its track.
 
 #include "game/demo_run.h"
 #include "game/demo_magic.h"
@@ -90,10 +90,10 @@ protected:
 
 // In one game, played with -cheat. In the valley by day the sky dome is drawn and the plateau's
 // escarpment wears the atlas's faces; walking into the rain
-// hollow, the sky goes, rain falls, the picture clears to the hollow's grey fog, the spring is heard
-// and the light shaft drawn, and no firefly shows; the console's SafeSetTime brings the night, and
+// hollow, the sky goes, rain falls, the picture clears to the hollow's grey fog, the spring is heard,
+// and no firefly shows; the console's SafeSetTime brings the night, and
 // the fireflies come out, until the valley's clock takes the day back. Through the portal the ridge
-// shows its day under its sky dome; set to night it clears to the night's colour under the dome, the
+// shows its day under its sky dome and the light shaft over its track; set to night it clears to the night's colour under the dome, the
 // clock brings its day back there too, and a sunrise typed after it shows its warm colours.
 TEST_F(DemoTimeWeatherTest, TheRainHollowItsSpringShaftAndFirefliesAndTheRidgesNightUnderItsSky) {
     demo_run::extraSwitches = {"-cheat"};
@@ -101,9 +101,8 @@ TEST_F(DemoTimeWeatherTest, TheRainHollowItsSpringShaftAndFirefliesAndTheRidgesN
         demo_run::BeginAGamePastTheIntro(run);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
         const std::string sky = DrawnWith("data\\sky\\demo_sky");
-        const std::string shaft = DrawnWith("data\\fx\\dynamic\\smuga1");
         const std::string spark = DrawnWith("data\\fx\\demo\\spark");
-        ASSERT_FALSE(sky.empty() || shaft.empty() || spark.empty()) << "a picture of the sky, the shaft or a firefly does not load";
+        ASSERT_FALSE(sky.empty() || spark.empty()) << "a picture of the sky or a firefly does not load";
         EXPECT_EQ(Here()->dayTime, 2) << "the game does not begin by day";
         std::vector<std::string> trace = run.FrameTrace();
         EXPECT_GT(DrawsWith(trace, sky), 0) << "the valley's sky dome is not drawn by day";
@@ -121,7 +120,6 @@ TEST_F(DemoTimeWeatherTest, TheRainHollowItsSpringShaftAndFirefliesAndTheRidgesN
         EXPECT_GT(Here()->weather.alive, 0) << "no raindrop is drawn in the hollow";
         EXPECT_EQ(ClearColour(trace) & 0xFFFFFFu, 0x58646Eu) << "the hollow's grey fog does not close in";
         EXPECT_TRUE(Heard("spring.wav")) << "the spring is not heard in the hollow";
-        EXPECT_GT(DrawsWith(trace, shaft), 0) << "the light shaft is not drawn";
         int fireflies = 0;
         for (int frame = 0; frame < 20; ++frame) fireflies += DrawsWith(run.FrameTrace(), spark);
         EXPECT_EQ(fireflies, 0) << "fireflies show by day";
@@ -131,7 +129,8 @@ TEST_F(DemoTimeWeatherTest, TheRainHollowItsSpringShaftAndFirefliesAndTheRidgesN
         ASSERT_FALSE(testing::Test::HasFatalFailure());
         EXPECT_EQ(Here()->dayTime, 8) << "night did not fall";
         fireflies = 0;
-        for (int frame = 0; frame < 30 && fireflies == 0; ++frame) fireflies += DrawsWith(run.FrameTrace(), spark);
+        for (int frame = 0; frame < 30 && fireflies == 0; ++frame)
+            fireflies += DrawsWith(run.FrameTrace(), DrawnWith("data\\fx\\demo\\spark"));
         EXPECT_GT(fireflies, 0) << "no firefly shows in the hollow at night";
         // The valley's clock still says day: the night gives way to it.
         EXPECT_TRUE(run.FramesUntil([] { return Here()->dayTime == 2; }, 300)) << "the clock did not take the day back";
@@ -150,6 +149,13 @@ TEST_F(DemoTimeWeatherTest, TheRainHollowItsSpringShaftAndFirefliesAndTheRidgesN
         trace = run.FrameTrace();
         EXPECT_EQ(ClearColour(trace), 0xFFA8C0D8u) << "the ridge's day does not show";
         EXPECT_GT(DrawsWith(trace, sky), 0) << "the ridge's sky dome is not drawn by day";
+
+        // The shaft's picture, as the shaft on the ridge holds it.
+        const std::string shaft = DrawnWith("data\\fx\\dynamic\\smuga1");
+        ASSERT_FALSE(shaft.empty()) << "the shaft's picture does not load";
+        int shaftDraws = 0;
+        for (int frame = 0; frame < 10; ++frame) shaftDraws += DrawsWith(run.FrameTrace(), shaft);
+        EXPECT_GT(shaftDraws, 0) << "the light shaft over the track is not drawn";
 
         // The ridge's night.
         TypeInConsole(run, "SafeSetTime(\"NIGHT\", 0)");
