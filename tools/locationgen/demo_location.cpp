@@ -390,6 +390,11 @@ constexpr Daylight kDay = {"DAY", 2, 55.0f, {1.0f, 0.95f, 0.85f}, {0.5f, 0.54f, 
 constexpr Daylight kNight = {"NIGHT", 8, 35.0f, {0.34f, 0.4f, 0.62f}, {0.16f, 0.18f, 0.28f}, 0xFF141C2Cu, 500.0f,
                              1900.0f, true, 0xFF40486Cu, "data\\sky\\demo_sky_plane_night",
                              "data\\sky\\demo_sheen_night"};
+// Sunrise and sunset: a low sun in warm light, dry, under the day's sky picture tinted to the hour.
+constexpr Daylight kDawn = {"DAWN", 1, 10.0f, {1.0f, 0.74f, 0.6f}, {0.42f, 0.4f, 0.5f}, 0xFFD8B0A0u, 800.0f,
+                            2500.0f, false, 0xFFFFD0C0u, "data\\sky\\demo_sky_plane", "data\\sky\\demo_sheen"};
+constexpr Daylight kDusk = {"DUSK", 4, 8.0f, {1.0f, 0.58f, 0.38f}, {0.4f, 0.32f, 0.4f}, 0xFFC08068u, 700.0f,
+                            2300.0f, false, 0xFFFFA880u, "data\\sky\\demo_sky_plane", "data\\sky\\demo_sheen"};
 
 // Sets the location to the time of day, bakes its light and keeps both as a time environment.
 void AddEnvironment(Location& location, const Daylight& d) {
@@ -511,6 +516,7 @@ bool BuildDemoLocation(Location& location, std::string& error) {
     }
     BuildTerrain(location);
     PaintMistZone(location);
+    PaintRainHollow(location);
     if (!ReadObjects(location, ObjectList(location), error) || !ReadObjects(location, EntryList(location), error) ||
         !ReadObjects(location, EventObjectList(location), error))
         return false;
@@ -596,15 +602,6 @@ bool BuildDemoLocation(Location& location, std::string& error) {
     location.AssignWaterBodies();
     location.terrainRoot.UpdateFootprint();
 
-    // The theme plays from entering at any time of day: each environment keeps it.
-    location.SetMusic(kDemoMusic);
-    location.dayTimes[0] = 10;
-    location.dayTimes[1] = 45;
-    location.dayTimes[2] = 10;
-    location.dayTimes[3] = 35;
-    AddEnvironment(location, kDay);
-    AddEnvironment(location, kNight);
-    location.timeEnvironments->SetCurrent(0, true, false, true);
     // Held at 1 only while the valley is played: the guard's errand (quests.txt) is done when the hero
     // is back here after the ridge, not on the ridge itself.
     location.SetOnActiveFlag(kInTheValleyFlag);
@@ -613,11 +610,25 @@ bool BuildDemoLocation(Location& location, std::string& error) {
     if (!AddFlightEvent(location, error)) return false;
     AddCameraFlight(location);
     if (!PlaceTorch(location, error)) return false;
+    // The hollow's bank stands before the walk network is made, which goes round it.
+    if (!PlaceValleyKinds(location, error)) return false;
     // Things laid on the ground come after the walk network, which places them where they are meant to lie.
     location.RebuildPaths();
     if (!PlaceGroundItems(location, error)) return false;
     if (!PlaceKitAndGuardian(location, error)) return false;
     if (!PlaceSceneryExtra(location, error)) return false;
     // The shore on the lake's east side, where the road's travellers come down to the water.
-    return AddDemoEvents(location, kLakeX + kLakeRadius + 40.0f, kWaterLevel, kLakeZ, error);
+    if (!AddDemoEvents(location, kLakeX + kLakeRadius + 40.0f, kWaterLevel, kLakeZ, error)) return false;
+
+    // The hours come last, once everything lit stands: each keeps the colours of all of it, so that
+    // the hours' snapshots are of one size and blend into each other.
+    // The theme plays from entering at any time of day: each environment keeps it.
+    location.SetMusic(kDemoMusic);
+    SetDemoDayShares(location);
+    AddEnvironment(location, kDay);
+    AddEnvironment(location, kNight);
+    AddEnvironment(location, kDawn);
+    AddEnvironment(location, kDusk);
+    location.timeEnvironments->SetCurrent(0, true, false, true);
+    return true;
 }

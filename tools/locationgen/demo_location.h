@@ -1,9 +1,9 @@
 #pragma once
 // The demo location (data/levels/demo/demo.trn): a valley of 32 x 32 cells running north-south with
 // a sandy road along its floor, a lake inside a sandy shore with its water marker in the south-west,
-// a plateau behind an escarpment of tile models in the east, grass, sand, rock and meadow ground, a
-// DAY and a NIGHT environment (the night with rain and thunder), both with the theme music, a mist
-// zone round the lake, a sky dome with clouds, a camp of crates and trees as a group, a two-storey
+// a plateau behind an escarpment of tile models in the east, grass, sand, rock and meadow ground,
+// DAY, NIGHT (with rain and thunder), DAWN and DUSK environments, all with the theme music, a mist
+// zone round the lake, a rain hollow with its own weather (demo_time_weather.cpp), a sky dome with clouds, a camp of crates and trees as a group, a two-storey
 // crate tower as a building, the "_paths" marker from which the navigation network is rebuilt, and the
 // hero's entry point, on which the first view (the camera the location is saved with) is centred. Its
 // events file holds the camera flight "valley" up the road and one event that plays it when the hero
@@ -56,3 +56,18 @@ inline constexpr const char* kDemoRainSound = "data\\levels\\demo\\rain.wav";
 std::string DemoRainLoopWav();
 // The loading screen: a dusk landscape with the valley's silhouette, 512 x 256.
 std::vector<uint32_t> DemoLoadingPicture(int& width, int& height);
+
+// The rain hollow east of the road, south of the entry (demo_time_weather.cpp).
+constexpr float kDemoHollowX = 130.0f, kDemoHollowZ = -470.0f;
+// The day's length in shares of an hour of play, the same in both locations.
+void SetDemoDayShares(Location& location);
+// Paints the hollow's environment zone: its own light, rain and hidden sky. Before the lighting.
+void PaintRainHollow(Location& location);
+// The hollow's spring, night fireflies and invisible bank, the boulder the lake
+// mirrors, and the atlas faces along the plateau's escarpment. Before the walk network is made.
+bool PlaceValleyKinds(Location& location, std::string& error);
+// The shaft of light onto the ridge's track above the arrival point.
+bool PlaceRidgeKinds(Location& location, std::string& error);
+// The spring's looping sound, a 16-bit mono WAV file.
+inline constexpr const char* kDemoSpringSound = "data\\levels\\demo\\spring.wav";
+std::string DemoSpringLoopWav();

@@ -1,7 +1,7 @@
 // locationgen ROOT: builds the demo location in memory with the engine's own classes and writes it
 // with the location writer under ROOT (the folder holding data/): data/levels/demo/demo.trn with its
 // .col, .area and time snapshots, the fog-of-war map picture demo_map.tga and the loading screen
-// picture demo.tga, the night rain's sound rain.wav, and the dynamic-object list demo.dyn with the torch;
+// picture demo.tga, the night rain's sound rain.wav, the hollow spring's spring.wav, and the dynamic-object list demo.dyn with the torch;
 // beside it the second location data/levels/demo/ridge.trn with its companions.
 
 #include <cstdio>
@@ -115,6 +115,14 @@ int Generate(const std::filesystem::path& root) {
         });
         if (!rainWritten) {
             std::fprintf(stderr, "locationgen: %s cannot be written\n", (folder / "rain.wav").string().c_str());
+            result = 1;
+        }
+        const std::string spring = DemoSpringLoopWav();
+        if (!ReplaceFile((folder / "spring.wav").string(), [&](Stream& stream) {
+                stream.Write(spring.data(), static_cast<int32_t>(spring.size()));
+                return stream.status == 0;
+            })) {
+            std::fprintf(stderr, "locationgen: %s cannot be written\n", (folder / "spring.wav").string().c_str());
             result = 1;
         }
         location.Clear();

@@ -128,10 +128,17 @@ struct RidgeLight {
     uint32_t background, skyTint;
 };
 
-// The day the ridge is met in, and the dusk the pass's scene ends in.
+// The ridge's hours, which follow the valley's clock, and the storm light the pass's scene brings
+// by day (a DAY environment of its own name, which the clock leaves alone while the day lasts).
 constexpr RidgeLight kRidgeDay = {"DAY", 2, 40.0f, {1.0f, 0.9f, 0.78f}, {0.48f, 0.5f, 0.6f}, 0xFFA8C0D8u, 0xFFFFFFFFu};
 constexpr RidgeLight kRidgeDusk = {"DUSK", 4, 12.0f, {1.0f, 0.62f, 0.4f}, {0.42f, 0.36f, 0.44f}, 0xFFC88A6Cu,
                                    0xFFFFB890u};
+constexpr RidgeLight kRidgeNight = {"NIGHT", 8, 30.0f, {0.3f, 0.36f, 0.58f}, {0.14f, 0.16f, 0.26f}, 0xFF101828u,
+                                    0xFF404870u};
+constexpr RidgeLight kRidgeDawn = {"DAWN", 1, 10.0f, {1.0f, 0.76f, 0.62f}, {0.42f, 0.4f, 0.5f}, 0xFFD0A898u,
+                                   0xFFFFD0C0u};
+constexpr RidgeLight kRidgeStorm = {"STORM", 2, 35.0f, {0.55f, 0.58f, 0.66f}, {0.36f, 0.38f, 0.44f}, 0xFF6C7480u,
+                                    0xFF9098A8u};
 
 void AddRidgeTime(Location& location, const RidgeLight& time) {
     location.SetDayTime(time.dayTime);
@@ -176,13 +183,11 @@ bool BuildRidgeLocation(Location& location, std::string& error) {
         return false;
     }
     BuildRidgeTerrain(location);
-    if (!ReadRidgeMarkers(location, error) || !PlaceRidgeCamp(location, error)) return false;
-    location.dayTimes[0] = 10;
-    location.dayTimes[1] = 45;
-    location.dayTimes[2] = 10;
-    location.dayTimes[3] = 35;
-    // The pass keeps its own time, which its scene turns to dusk, rather than the valley's clock.
-    location.updateDayTime = 0;
+    if (!ReadRidgeMarkers(location, error) || !PlaceRidgeCamp(location, error) || !PlaceRidgeKinds(location, error))
+        return false;
+    // The pass keeps the valley's clock: a hero who crosses at night finds it night there too.
+    SetDemoDayShares(location);
+    location.updateDayTime = 1;
     // The pass runs from south-south-west to north-north-east: the compass shows north a little to the
     // right of the track.
     location.northAngle = kRidgeNorth;
@@ -194,10 +199,16 @@ bool BuildRidgeLocation(Location& location, std::string& error) {
     // The pass is left behind when the hero goes down: it is freed, and what happened there is kept in
     // the game's state, so that a return finds it as it was left.
     location.removeFlag = 1;
-    AddRidgeTime(location, kRidgeDay);
-    AddRidgeTime(location, kRidgeDusk);
-    location.timeEnvironments->SetCurrent(0, true, false, true);
     PlaceRidgeView(location);
     location.RebuildPaths();
-    return AddRidgeEvents(location, 0.0f, location.TerrainHeightAt(0.0f, -200.0f), -200.0f, error);
+    if (!AddRidgeEvents(location, 0.0f, location.TerrainHeightAt(0.0f, -200.0f), -200.0f, error)) return false;
+    // The hours come last, once everything lit stands: their snapshots are then of one size and
+    // blend into each other.
+    AddRidgeTime(location, kRidgeDay);
+    AddRidgeTime(location, kRidgeDusk);
+    AddRidgeTime(location, kRidgeNight);
+    AddRidgeTime(location, kRidgeDawn);
+    AddRidgeTime(location, kRidgeStorm);
+    location.timeEnvironments->SetCurrent(0, true, false, true);
+    return true;
 }

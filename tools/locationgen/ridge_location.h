@@ -1,8 +1,8 @@
 #pragma once
 // The ridge (data/levels/demo/ridge.trn): the demo's second location, where portals and gateways
 // lead. A small square of 16 x 16 cells with a rocky ridge running east-west across a grassy saddle,
-// a sandy track crossing the ridge's low point, a DAY and a DUSK environment under its own sky, a
-// vapour vent and the "_paths" marker from which the navigation network is rebuilt.
+// a sandy track crossing the ridge's low point, DAY, DUSK, NIGHT, DAWN and the scene's STORM
+// environments under its own sky, following the valley's clock, a vapour vent and the "_paths" marker from which the navigation network is rebuilt.
 
 #include <string>
 

@@ -2,12 +2,13 @@
 // also meets. On the pass north of the arrival point stand a sentry, a goblin runner, an archer, a
 // barrel, a small tree, a crate, a wind sound and a shrine. When the hero walks up to the pass a
 // cutscene plays: the music stops, a chime and a line of text, the wind, embers and a snow flurry
-// start, the map of the pass is revealed, the tree sways in a gust after which rain falls on the
-// track, the crate slides, a healing spring, a field of sparks, a thunder storm and a missile volley
-// start, the camera flies over the pass while the sentry walks to a stone, calls to the hero above
-// its head (two voiced lines), fights the air and the barrel, shows off and reports; the goblin runs
-// to the shrine and is gone, and the archer on the slope falls. When the sentry is done the storm
-// ends, dusk falls, an info line tells of the shrine, and the shrine becomes an event box whose use
+// start, a storm's grey light falls (by day; the clock keeps another hour's light), the map of the
+// pass is revealed, the tree sways in a gust after which rain falls on the track, the crate slides, a
+// healing spring, a field of sparks, a thunder storm and a missile volley start, the camera flies
+// over the pass while the sentry walks to a stone, calls to the hero above its head (two voiced
+// lines), fights the air and the barrel, shows off and reports; the goblin runs to the shrine and is
+// gone, and the archer on the slope falls. When the sentry is done the storm ends, the day's clear
+// light returns, an info line tells of the shrine, and the shrine becomes an event box whose use
 // turns it into a portal home. Nothing stirs before the hero walks up the pass: the creatures stand
 // with their minds off. The first arrival shows the ridge's own slide show.
 
@@ -406,7 +407,7 @@ bool AddRidgeShowcase(Location& location, BehaviourManager& manager, std::string
         {"Wind", "PlayStaticSound", {"ridge_wind"}},
         {"Embers", "RunFx", {kParentPoint + 3, -1.0, "data\\fx\\demo\\embers.gen", "ridge_embers", 1.0}},
         {"Flurry", "RunFx", {kParentPoint + 1, 0.0, "data\\fx\\demo\\flurry.rgen", "ridge_flurry", 1.0}},
-        {"Noon", "SetDayTime", {"DAY", 1.0}},
+        {"Storm light", "SetDayTime", {"STORM", 1.0}},
         {"Map", "ShowMap", {"ridge_stand", 500.0}},
         {"Gust", "PlayModelAnim", {"ridge_tree", "idle", 1.0, 3.0, 0, kGustOver}},
         {"Crate", "MoveTrnObject", {"ridge_crate", kParentPoint + 4, 40.0, 0, 0}},
@@ -435,7 +436,7 @@ bool AddRidgeShowcase(Location& location, BehaviourManager& manager, std::string
     BehaviourEvent* calm = build.Event(scene, "Calm", 0, "WaitForParentFlag", {"scene_over"});
     build.Actions(calm, {
         {"Storm ends", "StopThunderGenerator", {"ridge_thunder"}},
-        {"Dusk", "SetDayTime", {"DUSK", 3.0}},
+        {"Clear light", "SetDayTime", {"DAY", 3.0}},
         {"Volley ends", "StopMissileGenerator", {"ridge_volley"}},
         {"Sparks end", "StopDamageField", {"ridge_sparks"}},
         {"Embers end", "StopFx", {"ridge_embers"}},

@@ -5,9 +5,9 @@
 // test's sound device plays no 3D source), the sliding crate, the sentry at its stone, the goblin
 // gone and the archer fallen, the info line, the woken shrine, and the storm's effects ended when
 // the scene is over; in the pictures drawn, the vapour rising from the vent by the arrival point,
-// the storm's cloud bank, the snow flurry and the rain the tree's gust brings while the scene plays,
-// and the dusk it ends in. Then clicks use the woken shrine, which names the sentry as the teller of
-// the ridge's warning and becomes a portal home to the valley.
+// the storm's cloud bank, grey light and snow flurry and the rain the tree's gust brings while the
+// scene plays, and the day's clear light it ends in. Then clicks use the woken shrine, which names the
+// sentry as the teller of the ridge's warning and becomes a portal home to the valley.
 
 #include <gtest/gtest.h>
 
@@ -247,7 +247,7 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
         EXPECT_TRUE(climbed) << "the vapour does not rise from its vent";
 
         // Clicks on the ground walk the hero up the track to the pass.
-        bool said = false, chimed = false, blew = false;
+        bool said = false, chimed = false, blew = false, stormLight = false;
         ASSERT_TRUE(run.FramesUntil(
             [&] {
                 said = said || Here()->IsTextShowing("ridge.showcase");
@@ -307,6 +307,7 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
             [&] {
                 listen();
                 blew = blew || blows();
+                stormLight = stormLight || Here()->backgroundColour.packed == 0xFF6C7480u;
                 int clouds = 0, flakes = 0, drops = 0;  // in the frame just drawn
                 for (const draw_recording::Drawn& draw : draw_recording::recorder->draws) {
                     clouds += draw.texture == stormClouds;
@@ -347,6 +348,7 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
         EXPECT_GT(mostFlakes, 20) << "no flurry fell during the scene";
         // The gust over the tree, once played, brings rain over the track.
         EXPECT_GE(mostDrops, 3) << "no rain fell after the gust";
+        EXPECT_TRUE(stormLight) << "the storm's grey light never fell during the scene";
         run.Frames(30);
         EXPECT_FALSE(blows()) << "the wind still blows after the scene";
         EXPECT_GT(Across(crate->position, crateFrom), 20.0f) << "the crate did not slide";
@@ -362,9 +364,10 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
         EXPECT_DOUBLE_EQ(gameSpeed, 1.0) << "the game runs at another speed after the scene";
         EXPECT_EQ(guiManager.cutSceneBars, 0.0f) << "the scene's bars stay";
 
-        // Dusk has fallen over the pass, and with the scene over the storm's clouds are gone.
+        // The storm's grey light has given way to the day's clear light again, and with the scene
+        // over the storm's clouds are gone.
         run.Frames(120);
-        EXPECT_EQ(Here()->backgroundColour.packed, 0xFFC88A6Cu) << "no dusk fell after the scene";
+        EXPECT_EQ(Here()->backgroundColour.packed, 0xFFA8C0D8u) << "the day's clear light did not return after the scene";
         EXPECT_EQ(NextFrameDrawsOf(run, stormClouds), 0) << "the storm's clouds stay after the scene";
         EXPECT_EQ(NextFrameDrawsOf(run, raindrop), 0) << "the rain goes on after the scene";
         textureManager.ReleaseTexture(rainPicture);
