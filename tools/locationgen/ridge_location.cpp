@@ -199,5 +199,6 @@ bool BuildRidgeLocation(Location& location, std::string& error) {
     location.timeEnvironments->SetCurrent(0, true, false, true);
     PlaceRidgeView(location);
     location.RebuildPaths();
-    return AddRidgeEvents(location, 0.0f, location.TerrainHeightAt(0.0f, -200.0f), -200.0f, error);
+    return AddRidgeEvents(location, 0.0f, location.TerrainHeightAt(0.0f, -200.0f), -200.0f, error) &&
+           PlaceRidgeRaiders(location, error);
 }
