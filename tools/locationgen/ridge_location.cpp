@@ -202,6 +202,7 @@ bool BuildRidgeLocation(Location& location, std::string& error) {
     PlaceRidgeView(location);
     location.RebuildPaths();
     if (!AddRidgeEvents(location, 0.0f, location.TerrainHeightAt(0.0f, -200.0f), -200.0f, error)) return false;
+    if (!PlaceRidgeRaiders(location, error)) return false;
     // The hours come last, once everything lit stands: their snapshots are then of one size and
     // blend into each other.
     AddRidgeTime(location, kRidgeDay);

@@ -21,3 +21,6 @@ bool BuildRidgeLocation(Location& location, std::string& error);
 // the events and behaviours of the scene the hero meets on walking up the pass. False with a message
 // when a file it places cannot be read or a function it uses is not registered.
 bool AddRidgeShowcase(Location& location, BehaviourManager& manager, std::string& error);
+// The raiders camped west of the arrival point (ridge_raiders.cpp). False with a message when their
+// file cannot be read.
+bool PlaceRidgeRaiders(Location& location, std::string& error);

@@ -318,8 +318,13 @@ void TheHeroPageAndTheIntro(DemoRun& run) {
 void PointAtEachKind(DemoRun& run) {
     std::set<std::string> met;
     const auto pointAtShown = [&] {
-        for (DynamicObject* object : Here()->dynamicObjects->objects) {
-            if (!object || object == Hero() || met.count(object->definitionName)) continue;
+        // By id: the frames a move runs may remove an object (an arrow that lands) from the list.
+        std::vector<int32_t> ids;
+        for (DynamicObject* object : Here()->dynamicObjects->objects)
+            if (object && object != Hero()) ids.push_back(object->id);
+        for (const int32_t id : ids) {
+            DynamicObject* object = Here()->dynamicObjects->FindById(id, 0);
+            if (!object || met.count(object->definitionName)) continue;
             const auto shown = run.ScreenPointOf(Raised(object->position, AsActor(object) ? 10.0f : 3.0f));
             if (!shown) continue;
             run.MoveTo(shown->first, shown->second, 2);

@@ -153,6 +153,10 @@ TEST_F(DemoMenuWindowsTest, TheOptionsPageActsAndTheEquipmentWindowTakesWhatIsBo
         run.Frames(5);
         Actor* hero = Hero();
         hero->gold = 5000;  // the purse of a hero who has played a while
+        // And his strength, dexterity and knowledge: the smith's stock is drawn for the level the
+        // valley's foes give, whose requirements a new hero may not meet.
+        for (int i = 0; i < 3; ++i) hero->baseAttributes[i] += 60;
+        hero->RecomputeStats();
 
         // At the smith's: the trade.
         demo_run::OpenTheSmithsTopics(run);
@@ -166,9 +170,11 @@ TEST_F(DemoMenuWindowsTest, TheOptionsPageActsAndTheEquipmentWindowTakesWhatIsBo
         ASSERT_GT(arms->placedWidgets.count, 0) << "the shop has no arms";
         // A weapon bought with a right click, picked up in the equipment window, is carried over to
         // the second hand set: its tab changes while the weapon is held, and the set's hand takes it.
+        // The cheapest the hero is strong and skilled enough to wield (the stock is drawn at random).
         GUIDynamic* weapon = nullptr;
         for (GUIDynamic* cell : arms->placedWidgets)
-            if (cell->item && cell->item->hand != 0 && (!weapon || cell->item->Price() < weapon->item->Price()))
+            if (cell->item && cell->item->hand != 0 && hero->MeetsRequirements(cell->item) &&
+                (!weapon || cell->item->Price() < weapon->item->Price()))
                 weapon = cell;
         ASSERT_NE(weapon, nullptr) << "the shop has no weapon";
         Item* bought = weapon->item;

@@ -1,0 +1,273 @@
+// Levels and fights as a first play meets them: the hero and the guardian rise levels from the
+// valley's foes (the big messages, the HUD's points and the
+// sheet's belief say so), the archer's arrow is seen flying before it hurts, and the raiders on the
+// ridge, a type first met there, stand scaled to the experience of the valley's foes. The whole
+// program headless on the repository's data, played by clicks and keys.
+
+#include "game/demo_run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/textures/texture_manager.h"
+#include "characters/actor/actor.h"
+#include "gui/manager/gui_manager.h"
+#include "gui/widgets/gui_big_text.h"
+#include "gui/widgets/gui_label.h"
+#include "gui/widgets/gui_memo.h"
+#include "level/dynamic_object_manager.h"
+#include "magic/missiles/missile.h"
+#include "platform/render/render_device.h"
+#include "support/draw_recorder.h"
+#include "support/temp_folder.h"
+#include "world/location/location.h"
+
+namespace {
+
+using demo_run::BeginAGamePastTheIntro;
+using demo_run::DemoRun;
+using demo_run::Here;
+using demo_run::Hero;
+using demo_run::NearestOf;
+using demo_run::RunApart;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string Shows(const char* window, const char* widget) {
+    auto* label = dynamic_cast<GUILabel*>(DemoRun::VisibleWidget(window, widget));
+    return label ? label->text.ShownText() : "(not shown)";
+}
+
+// The big messages' lines as one text.
+std::string BigMessages() {
+    auto* window = dynamic_cast<GUIBigText*>(guiManager.bigTextWindow);
+    std::string text;
+    if (!window || !window->bigText) return text;
+    for (const MemoLine& line : window->bigText->lines) text += (text.empty() ? "" : "|") + line.text;
+    return text;
+}
+
+// The hint line's lines as one text.
+std::string HintLine() {
+    const GUIMemo* memo = guiManager.defaultMemo;
+    std::string text;
+    if (!memo) return text;
+    for (const MemoLine& line : memo->lines) text += (text.empty() ? "" : "|") + line.text;
+    return text;
+}
+
+Vec3 Above(const Vec3& at, float lift) { return {at.x, at.y + lift, at.z}; }
+
+// A click on the ground a step from the hero towards the point.
+bool StepTowards(DemoRun& run, const Vec3& to) {
+    Actor* hero = Hero();
+    const float dx = to.x - hero->position.x, dz = to.z - hero->position.z;
+    const float distance = std::max(std::hypot(dx, dz), 1.0f);
+    const float step = std::min(distance, 60.0f) / distance;
+    return run.ClickWorld({hero->position.x + dx * step, hero->position.y, hero->position.z + dz * step}, 3);
+}
+
+float Flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// What the play saw of the level-up messages, frame by frame.
+struct Messages {
+    bool heroLevel = false, guardianLevel = false, heroText = false;
+    void Look() {
+        heroLevel |= Here()->IsTextShowing("msg.newLevel");
+        heroText |= Contains(BigMessages(), "A new level!");
+        guardianLevel |= Here()->IsTextShowing("msg.guardian.newLevel");
+    }
+};
+
+// The living actor of the id in the location; null when gone or dead.
+Actor* Living(int32_t id) {
+    Actor* actor = AsActor(Here()->dynamicObjects->FindById(id, 0));
+    return actor && !actor->IsDead() ? actor : nullptr;
+}
+
+// Strikes the foe by clicks on it until it falls, the hero drinking (his life set full) when low and
+// the gateway's question refused; look is called each frame.
+bool Fell(DemoRun& run, int32_t id, const std::function<void()>& look, int frames) {
+    Actor* hero = Hero();
+    return run.FramesUntil(
+        [&] {
+            look();
+            Actor* foe = Living(id);
+            if (!foe) return true;
+            if (hero->hitPoints < 0.4f * hero->maxHitPoints) hero->SetHitPoints(hero->maxHitPoints);
+            if (guiManager.FindVisibleWindow("gateway")) run.Strike("esc", 5);
+            if (hero->actionState & Actor::kActionIdle)
+                if (!run.ClickWorld(Above(foe->position, 10.0f), 1)) StepTowards(run, foe->position);
+            return false;
+        },
+        frames);
+}
+
+class DemoLevelsTest : public demo_run::DemoTest {
+protected:
+    DemoLevelsTest() : DemoTest("veltor_demo_levels") {}
+    void TearDown() override {
+        demo_run::extraSwitches.clear();
+        demo_run::nullBackendMaker = nullptr;
+    }
+};
+
+TEST_F(DemoLevelsTest, ArrowsFlyAndTheValleysFoesRaiseTheHeroAndTheGuardian) {
+    demo_run::extraSwitches = {"-cheat"};
+    demo_run::nullBackendMaker = draw_recording::MakeRecorder;
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        BeginAGamePastTheIntro(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        Actor* hero = Hero();
+        ASSERT_NE(hero, nullptr);
+        Messages messages;
+        const auto look = [&] { messages.Look(); };
+
+        const int32_t heroLevel = hero->level;
+        EXPECT_EQ(Shows("main", "freePoints"), "0");
+
+        {
+            SCOPED_TRACE("the goblin felled");
+            Actor* goblin = NearestOf("data\\actors\\goblin.actor");
+            ASSERT_NE(goblin, nullptr);
+            const int32_t id = goblin->id;
+            const float goblinLife = goblin->hitPoints;
+            bool struck = false;
+            const bool felled = Fell(
+                run, id,
+                [&] {
+                    look();
+                    Actor* g = Living(id);
+                    if (g && g->hitPoints < goblinLife) struck = true;
+                },
+                1800);
+            EXPECT_TRUE(struck) << "the hero's blows never hurt the goblin";
+            ASSERT_TRUE(felled) << "the goblin was not felled";
+            run.Frames(5);
+            look();
+        }
+
+        {
+            SCOPED_TRACE("the hero's levels");
+            EXPECT_TRUE(messages.heroLevel) << "no \"msg.newLevel\" shown";
+            run.FramesUntil([&] { return look(), messages.heroText; }, 300);
+            const int32_t levels = hero->level - heroLevel;
+            EXPECT_GE(hero->level, 2) << "the first goblin's " << hero->experience << " experience";
+            EXPECT_TRUE(messages.heroText) << "the big messages never read \"A new level!\"";
+            EXPECT_EQ(Shows("main", "levelValue"), std::to_string(hero->level));
+            EXPECT_EQ(Shows("main", "freePoints"), std::to_string(5 * levels));
+            EXPECT_EQ(Shows("main", "freeSkillPoints"), std::to_string(levels));
+            // The sheet (U) shows the belief a level gives: 25 and 5 a level above the first.
+            run.Strike("u", 5);
+            EXPECT_EQ(Shows("sheet", "beliefMax"), std::to_string(25 + 5 * hero->level));
+            run.Strike("u", 5);
+        }
+
+        {
+            SCOPED_TRACE("the archer's arrow");
+            // The recorder names the arrow's picture among a frame's draws.
+            Texture* paint = textureManager.GetTexture(0, "data\\models\\demo\\arrow\\arrow_paint");
+            ASSERT_NE(paint, nullptr);
+            const uint32_t arrowTexture = renderDevice->BackendTexture(paint->handle);
+            textureManager.ReleaseTexture(paint);
+            Actor* archer = NearestOf("data\\actors\\archer.actor");
+            ASSERT_NE(archer, nullptr);
+            const int32_t id = archer->id;
+            // Up the road by clicks on open ground to just beyond its hearing.
+            EXPECT_TRUE(demo_run::WalkToward(run, archer->position.x, archer->position.z, 200.0f, 1800))
+                << "the hero did not come up the road to the archer";
+            bool seen = false, hurtFirst = false, hurt = false;
+            float life = hero->hitPoints;
+            for (int frame = 0; frame < 1800 && !hurt; ++frame) {
+                look();
+                Actor* a = Living(id);
+                if (!a) break;
+                if (hero->hitPoints < 0.5f * hero->maxHitPoints) hero->SetHitPoints(hero->maxHitPoints);
+                life = hero->hitPoints;
+                if (guiManager.FindVisibleWindow("gateway")) run.Strike("esc", 5);
+                // The hero walks up the road toward the archer, stopping once in its reach.
+                if ((hero->actionState & Actor::kActionIdle) && Flat(hero->position, a->position) > 180.0f)
+                    StepTowards(run, a->position);
+                draw_recording::recorder->draws.clear();
+                run.Frame();
+                const bool drawn = std::any_of(draw_recording::recorder->draws.begin(), draw_recording::recorder->draws.end(),
+                                               [&](const draw_recording::Drawn& d) { return d.texture == arrowTexture; });
+                const float apart = Flat(hero->position, a->position);
+                for (DynamicObject* object : Here()->dynamicObjects->objects)
+                    if (Missile* arrow = AsMissile(object); arrow && arrow->ownerId == id && drawn &&
+                                                            Flat(arrow->position, hero->position) < apart &&
+                                                            Flat(arrow->position, a->position) < apart)
+                        seen = true;
+                if (hero->hitPoints < life && hero->lastAttackerId == id) {
+                    hurt = true;
+                    hurtFirst = !seen;
+                }
+            }
+            EXPECT_TRUE(hurt) << "the archer never hurt the hero";
+            EXPECT_TRUE(seen) << "no arrow was drawn between the archer and the hero";
+            EXPECT_FALSE(hurtFirst) << "the hero lost life to the archer before an arrow was seen";
+        }
+
+        // The guardian called by the HUD's button, to fight beside the hero from here on.
+        ASSERT_TRUE(run.FramesUntil([&] { return hero->helpers[0] && hero->HelperState(0) == Actor::kHelperKept; }, 300))
+            << "the guardian did not join the hero";
+        Actor* guardian = hero->helpers[0];
+        ASSERT_TRUE(run.ClickWidget("main", "helper0"));
+        ASSERT_TRUE(run.FramesUntil([&] { return hero->HelperState(0) == Actor::kHelperPlaced; }, 60))
+            << "the helper button did not call the guardian";
+        const int32_t guardianLevel = guardian->level;
+
+        {
+            SCOPED_TRACE("the guardian's level");
+            // The brawler up the road fought together: the guardian's share of its worth.
+            if (!messages.guardianLevel)
+                if (Actor* brawler = NearestOf("data\\actors\\brawler.actor"))
+                    EXPECT_TRUE(Fell(run, brawler->id, look, 2400)) << "the brawler was not felled";
+            EXPECT_GT(guardian->level, guardianLevel) << "the guardian's " << guardian->experience << " experience";
+            EXPECT_TRUE(messages.guardianLevel) << "no \"msg.guardian.newLevel\" shown";
+        }
+
+    });
+}
+
+// The raiders camped west of the ridge's arrival point are a type first met there: on the way in
+// they are scaled to the level the valley's foes give (their worth, over 330 experience, is level 3 or
+// more on the curve of config.txt), with more life than their balance row's 70, and a player pointing
+// at one reads its name.
+TEST_F(DemoLevelsTest, TheRidgesRaidersStandScaledToTheValleysFoes) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        BeginAGamePastTheIntro(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        demo_run::TakeThePortal(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        ASSERT_TRUE(run.FramesUntil([] { return demo_run::OnTheRidge() && Hero() && Here()->viewActive; }, 600));
+        run.Frames(10);
+        Actor* raider = NearestOf("data\\actors\\raider.actor");
+        ASSERT_NE(raider, nullptr) << "no raider on the ridge";
+        EXPECT_GE(raider->GetLevel(), 3);
+        EXPECT_GT(raider->maxHitPoints, 100.0f);
+        // The hero walks west toward their camp until they hear him and come, and a raider pointed
+        // at names itself.
+        EXPECT_TRUE(demo_run::WalkToward(run, raider->position.x, raider->position.z, 140.0f, 900))
+            << "the hero did not come near the raiders' camp";
+        std::string hint = "(never on the screen)";
+        run.FramesUntil(
+            [&] {
+                for (float height : {12.0f, 20.0f, 6.0f, 30.0f}) {
+                    const auto shown = run.ScreenPointOf({raider->position.x, raider->position.y + height, raider->position.z});
+                    if (!shown) continue;
+                    run.MoveTo(shown->first, shown->second, 2);
+                    hint = HintLine();
+                    if (Contains(hint, "Raider")) return true;
+                }
+                return false;
+            },
+            150);
+        EXPECT_TRUE(Contains(hint, "Raider")) << hint;
+    });
+}
+
+}  // namespace
