@@ -1,7 +1,8 @@
 // The demo location's events: on the lake shore, a short scene that greets the hero, flies the
 // camera round the shore, sets its own flag and waits for it, has a global behaviour speak the gate
-// guard's two lines in the cut-scene dialogue window and waits for the last and for the flight,
-// marks the shore as seen for the whole game, and starts the theme again. The lever's event closes
+// guard's two lines in the cut-scene dialogue window (the guard stands on the shore) and waits for
+// the last and for the flight, marks the shore as seen for the whole game, and changes the valley's
+// music to the shore's slow air. The lever's event closes
 // the road, burns and blasts, and turns the portal into a gateway. The smith mends a sword the hero
 // brings him after their talk, which finishes his quest. The ridge saves the game by itself when the
 // hero first arrives there, and back from it the valley has a word for him.
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "app/camera/camera.h"
+#include "characters/actor/actor.h"
 #include "characters/ai/behaviour_command.h"
 #include "characters/objects/dynamic_object.h"
 #include "characters/objects/object_side.h"
@@ -28,6 +30,10 @@ namespace {
 
 constexpr int kDemoGuardBehaviour = -3;  // below -2: a global behaviour of the location
 constexpr const char* kShoreFlight = "shore";
+// The shore's reach: small enough that the hero's starting point, some 110 away, lies outside it,
+// so the scene waits for the hero to walk down to the water.
+constexpr int kShoreReach = 60;
+constexpr const char* kShoreMusic = "data\\music\\demo_shore.ogg";
 // The point at the smith, and how near to it the hero must come with the sword.
 constexpr int kSmithPoint = 8, kSmithReach = 120;
 constexpr const char* kBackFromTheRidge = "The wind from the ridge follows you down into the valley.";
@@ -116,6 +122,21 @@ void AddShoreFlight(Location& location, const Vec3& shore) {
     location.camera.paths.Append(path);
 }
 
+// The gate guard, whose lines the shore scene speaks ("guard" is the welcome dialogue's speaker), stands
+// on the shore a little south of its point.
+bool PlaceGuard(Location& location, const Vec3& shore, std::string& error) {
+    auto* guard = dynamic_cast<Actor*>(DynamicObjectManager::CreateByName("data\\actors\\guard.actor", 0, nullptr));
+    if (!guard) {
+        error = "data\\actors\\guard.actor cannot be read";
+        return false;
+    }
+    guard->SetOwnName("guard");
+    const float x = shore.x + 10.0f, z = shore.z - 40.0f;
+    guard->SetPosition(Vec3{x, location.TerrainHeightAt(x, z), z});
+    location.dynamicObjects->Add(guard, true);
+    return true;
+}
+
 // The smith's errand: once the hero has met him (the dialogue sets the global "smith_met"), coming
 // back to him with a sword in the pack or in hand mends it: a line says so and the global
 // "blade_mended" completes the quest "mend_blade". A location without the smith has no errand.
@@ -155,6 +176,7 @@ bool AddSmithEvent(Location& location, BehaviourManager& manager) {
 bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ, std::string& error) {
     if (!actionRegistry.conditions) ActionRegistry::Build();
     AddShoreFlight(location, {shoreX, shoreY, shoreZ});
+    if (!PlaceGuard(location, {shoreX, shoreY, shoreZ}, error)) return false;
     BehaviourManager& manager = *location.behaviours;
     auto* shore = new BehaviourEvent;
     manager.events.push_back(shore);
@@ -165,7 +187,7 @@ bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ,
     point.id = 1;
     point.SetBase({shoreX, shoreY, shoreZ});
     shore->points.points.push_back(point);
-    bool declared = Declare(*shore, actionRegistry.conditions, "HeroNearPoint", {1, 250, "", 0, 0, 0, 400});
+    bool declared = Declare(*shore, actionRegistry.conditions, "HeroNearPoint", {1, kShoreReach, "", 0, 0, 0, 400});
     declared = AddActions(*shore, manager, {
         {"Greeting", "ShowText", {"The lake lies still under the mist.", 0}},
         {"Fly", "PlayCamAnim", {kShoreFlight, 1}},
@@ -175,7 +197,7 @@ bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ,
         {"Heard", "WaitForFlag", {"__DIAL_WELCOME_@02", 1}},
         {"Landed", "WaitForCamAnim", {kShoreFlight}},
         {"Seen", "SetGlobalFlag", {"demo.lakeSeen", 1}},
-        {"Theme", "PlayMusic", {kDemoMusic}},
+        {"Air", "PlayMusic", {kShoreMusic}},
     }) && declared;
     // Back from the ridge (its visit sets the flag), the valley has a word for the hero, once.
     auto* back = new BehaviourEvent;

@@ -1,0 +1,161 @@
+// The first walk of a game of Velt as a player meets it (the whole program, headless, driven by keys
+// and clicks, demo_run.h): nothing plays at the start; the sheet (U) shows a fighter's attributes;
+// the guardian rises out of a crouch when the helper button calls it and sinks to the ground when it
+// sends it away; and only a walk down to the lake shore starts the shore scene, in which the gate
+// guard, who stands there, speaks with his face beside his words, and after which the valley's music
+// is the shore's air.
+
+#include "game/demo_run.h"
+
+#include <cmath>
+#include <string>
+
+#include "characters/actor/actor.h"
+#include "events/behaviour/behaviour_element.h"
+#include "events/behaviour/behaviour_manager.h"
+#include "events/dialogue/dialogue.h"
+#include "events/dialogue/flag_set.h"
+#include "events/dialogue/notes_manager.h"
+#include "gui/widgets/gui_label.h"
+#include "level/dynamic_object_manager.h"
+#include "screens/windows/gui_cut_scene_dialog.h"
+#include "sound/music_stream.h"
+#include "sound/sound_globals.h"
+#include "support/temp_folder.h"
+#include "world/location/location.h"
+
+namespace {
+namespace demo_shore {
+
+using demo_run::DemoRun;
+using demo_run::Here;
+using demo_run::Hero;
+using demo_run::Playing;
+using demo_run::RunApart;
+
+constexpr const char* kTheme = "data\\music\\demo_theme.ogg";
+constexpr const char* kShoreAir = "data\\music\\demo_shore.ogg";
+
+std::string MusicPlaying() { return musicStream ? musicStream->currentName : "(no music stream)"; }
+
+// The number a row of the hero's sheet shows.
+std::string SheetShows(const char* widget) {
+    auto* label = dynamic_cast<GUILabel*>(DemoRun::VisibleWidget("sheet", widget));
+    return label ? label->text.ShownText() : "(not shown)";
+}
+
+// The cut-scene dialogue window while it shows; null otherwise.
+GUICutSceneDialog* CutSceneDialog() {
+    auto* dialog = dynamic_cast<GUICutSceneDialog*>(guiManager.cutSceneDialog);
+    return dialog && dialog->visible ? dialog : nullptr;
+}
+
+// The location's object of that own name; null when none.
+DynamicObject* ObjectNamed(const std::string& name) {
+    for (DynamicObject* object : Here()->dynamicObjects->objects)
+        if (object->ownName == name) return object;
+    return nullptr;
+}
+
+class DemoShoreTest : public demo_run::DemoTest {
+protected:
+    DemoShoreTest() : DemoTest("veltor_demo_shore") {}
+};
+
+TEST_F(DemoShoreTest, TheSheetTheGuardiansRisingAndFallAndTheSceneAtTheShore) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        demo_run::BeginAGamePastTheIntro(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        Actor* hero = Hero();
+
+        {
+            SCOPED_TRACE("nothing plays where the hero starts");
+            run.Frames(60);
+            EXPECT_FALSE(Here()->behaviours->HasActiveCutscene(nullptr)) << "a scene runs where the hero starts";
+            EXPECT_EQ(CutSceneDialog(), nullptr) << "a scene's words show where the hero starts";
+            EXPECT_EQ(globalFlags.Lookup("demo.lakeSeen", nullptr), 0) << "the shore is seen before the hero went there";
+            EXPECT_EQ(MusicPlaying(), kTheme);
+        }
+
+        {
+            SCOPED_TRACE("U shows a fighter's attributes");
+            run.Strike("u");
+            const struct {
+                const char* widget;
+                const char* value;
+            } rows[] = {{"strengthBase", "35"}, {"dexterityBase", "20"}, {"knowledgeBase", "15"}, {"enduranceBase", "20"}};
+            for (const auto& row : rows) EXPECT_EQ(SheetShows(row.widget), row.value) << row.widget;
+            run.Strike("u");
+            EXPECT_EQ(guiManager.FindVisibleWindow("sheet"), nullptr) << "U did not hide the sheet";
+        }
+
+        {
+            SCOPED_TRACE("the guardian rises when called and sinks to the ground when sent away");
+            ASSERT_TRUE(run.FramesUntil([&] { return hero->helpers[0] && hero->HelperState(0) == Actor::kHelperKept; }, 300))
+                << "the guardian did not join the hero";
+            Actor* guardian = hero->helpers[0];
+            ASSERT_TRUE(run.ClickWidget("main", "helper0"));
+            bool arose = false;
+            ASSERT_TRUE(run.FramesUntil(
+                [&] {
+                    arose = arose || Playing(guardian) == "arise";
+                    return hero->HelperState(0) == Actor::kHelperPlaced && arose;
+                },
+                60))
+                << "the helper button did not call the guardian up out of a crouch (it plays \"" << Playing(guardian)
+                << "\")";
+            ASSERT_TRUE(run.FramesUntil([&] { return Playing(guardian) != "arise"; }, 90)) << "the rising never ends";
+            ASSERT_TRUE(run.ClickWidget("main", "helper0"));
+            bool collapsed = false;
+            EXPECT_TRUE(run.FramesUntil(
+                [&] {
+                    collapsed = collapsed || Playing(guardian) == "collapse";
+                    return hero->HelperState(0) == Actor::kHelperKept;
+                },
+                120))
+                << "the sent guardian did not leave";
+            EXPECT_TRUE(collapsed) << "the sent guardian left without sinking to the ground";
+        }
+
+        {
+            SCOPED_TRACE("a walk to the shore starts its scene: the guard speaks, then the shore's air plays");
+            const BehaviourEvent* shore = nullptr;
+            for (const BehaviourEvent* event : Here()->behaviours->events)
+                if (event->name && *event->name == "Lake shore") shore = event;
+            ASSERT_TRUE(shore && !shore->points.points.empty());
+            const Vec3 point = shore->points.points[0].base;
+            EXPECT_GT(std::hypot(hero->position.x - point.x, hero->position.z - point.z), 60.0f);
+            EXPECT_FALSE(Here()->behaviours->HasActiveCutscene(nullptr)) << "the scene began before the walk";
+            // Step by step down to the water until the scene takes over.
+            ASSERT_TRUE(run.FramesUntil(
+                [&] {
+                    if (Here()->behaviours->HasActiveCutscene(nullptr)) return true;
+                    demo_run::WalkToward(run, point.x, point.z, 10.0f, 1);
+                    return false;
+                },
+                60 * 30))
+                << "no scene at the shore";
+            EXPECT_LT(std::hypot(hero->position.x - point.x, hero->position.z - point.z), 100.0f)
+                << "the scene began before the hero came to the shore";
+            ASSERT_TRUE(run.FramesUntil([] { return CutSceneDialog() && CutSceneDialog()->lineKey == "welcome_@01"; }, 600))
+                << "the guard's greeting did not show";
+            EXPECT_NE(CutSceneDialog()->faceImage, nullptr) << "the guard's words show without his face";
+            const DialogueEntry* greeting = notesManager.FindDialogue("welcome_@01");
+            ASSERT_NE(greeting, nullptr);
+            const std::string speaker = greeting->PickSpeaker();
+            EXPECT_EQ(speaker, "guard");
+            const DynamicObject* guard = ObjectNamed(speaker);
+            ASSERT_NE(guard, nullptr) << "the speaker \"" << speaker << "\" names no object of the valley";
+            EXPECT_LT(std::hypot(guard->position.x - point.x, guard->position.z - point.z), 80.0f)
+                << "the guard does not stand at the shore";
+            EXPECT_EQ(MusicPlaying(), kTheme) << "the music changed before the scene's end";
+            ASSERT_TRUE(run.FramesUntil([] { return globalFlags.Lookup("demo.lakeSeen", nullptr) == 1; }, 60 * 30))
+                << "the shore scene did not end";
+            // The theme fades out, then the air plays.
+            EXPECT_TRUE(run.FramesUntil([] { return MusicPlaying() == kShoreAir; }, 600)) << "the music is " << MusicPlaying();
+        }
+    });
+}
+
+}  // namespace demo_shore
+}  // namespace
