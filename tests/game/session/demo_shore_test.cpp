@@ -3,13 +3,14 @@
 // the guardian rises out of a crouch when the helper button calls it and sinks to the ground when it
 // sends it away; and only a walk down to the lake shore starts the shore scene, in which the gate
 // guard, who stands there, speaks with his face beside his words, and after which the valley's music
-// is the shore's air.
+// is the shore's air. A fallen Velt raised by the cheat line gets up off his back.
 
 #include "game/demo_run.h"
 
 #include <cmath>
 #include <string>
 
+#include "app/shell/console.h"
 #include "characters/actor/actor.h"
 #include "events/behaviour/behaviour_element.h"
 #include "events/behaviour/behaviour_manager.h"
@@ -57,12 +58,22 @@ DynamicObject* ObjectNamed(const std::string& name) {
     return nullptr;
 }
 
+// A line typed into the console (Tab opens it with "-cheat") and run with Enter.
+void ConsoleLine(DemoRun& run, const std::string& line) {
+    run.Strike("tab", 1);
+    ASSERT_EQ(console->state, Console::Open) << "Tab did not open the console";
+    run.Type(line, 1);
+    run.Return(2);
+}
+
 class DemoShoreTest : public demo_run::DemoTest {
 protected:
     DemoShoreTest() : DemoTest("veltor_demo_shore") {}
+    void TearDown() override { demo_run::extraSwitches.clear(); }
 };
 
 TEST_F(DemoShoreTest, TheSheetTheGuardiansRisingAndFallAndTheSceneAtTheShore) {
+    demo_run::extraSwitches = {"-cheat"};  // the console, for the last check
     RunApart(home_.path / "run", [](DemoRun& run) {
         demo_run::BeginAGamePastTheIntro(run);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
@@ -119,22 +130,12 @@ TEST_F(DemoShoreTest, TheSheetTheGuardiansRisingAndFallAndTheSceneAtTheShore) {
 
         {
             SCOPED_TRACE("a walk to the shore starts its scene: the guard speaks, then the shore's air plays");
-            const BehaviourEvent* shore = nullptr;
-            for (const BehaviourEvent* event : Here()->behaviours->events)
-                if (event->name && *event->name == "Lake shore") shore = event;
-            ASSERT_TRUE(shore && !shore->points.points.empty());
-            const Vec3 point = shore->points.points[0].base;
+            const Vec3 point = demo_run::TheShore();
             EXPECT_GT(std::hypot(hero->position.x - point.x, hero->position.z - point.z), 60.0f);
             EXPECT_FALSE(Here()->behaviours->HasActiveCutscene(nullptr)) << "the scene began before the walk";
-            // Step by step down to the water until the scene takes over.
-            ASSERT_TRUE(run.FramesUntil(
-                [&] {
-                    if (Here()->behaviours->HasActiveCutscene(nullptr)) return true;
-                    demo_run::WalkToward(run, point.x, point.z, 10.0f, 1);
-                    return false;
-                },
-                60 * 30))
-                << "no scene at the shore";
+            demo_run::WalkToTheShoreScene(run);
+            ASSERT_FALSE(testing::Test::HasFatalFailure());
+            ASSERT_TRUE(Here()->behaviours->HasActiveCutscene(nullptr)) << "no scene at the shore";
             EXPECT_LT(std::hypot(hero->position.x - point.x, hero->position.z - point.z), 100.0f)
                 << "the scene began before the hero came to the shore";
             ASSERT_TRUE(run.FramesUntil([] { return CutSceneDialog() && CutSceneDialog()->lineKey == "welcome_@01"; }, 600))
@@ -153,6 +154,22 @@ TEST_F(DemoShoreTest, TheSheetTheGuardiansRisingAndFallAndTheSceneAtTheShore) {
                 << "the shore scene did not end";
             // The theme fades out, then the air plays.
             EXPECT_TRUE(run.FramesUntil([] { return MusicPlaying() == kShoreAir; }, 600)) << "the music is " << MusicPlaying();
+        }
+
+        {
+            SCOPED_TRACE("a fallen hero raised by the cheat line gets up off his back");
+            hero->TakeDamage(100000.0f, hero->position, nullptr, 0, 0, 0);
+            ASSERT_TRUE(run.FramesUntil([&] { return hero->IsDead() && Playing(hero) != "resurrect"; }, 300)) << "the hero did not fall";
+            run.Frames(30);
+            ConsoleLine(run, "Cheat(\"resurrect\")");
+            bool gotUp = false;
+            EXPECT_TRUE(run.FramesUntil(
+                [&] {
+                    gotUp = gotUp || Playing(hero) == "resurrect";
+                    return !hero->IsDead() && gotUp;
+                },
+                30))
+                << "the raised hero plays \"" << Playing(hero) << "\"";
         }
     });
 }

@@ -367,7 +367,10 @@ TEST_F(DemoShowsTest, OneGameShowsTheNamesMessagesMarkersAndKeysTheDataGives) {
             EXPECT_EQ(std::count_if(draws.begin(), draws.end(), [&](const Drawn& d) { return d.texture == loaded; }), 2);
         }
 
-        // The smith's quest, taken by talking to him, lists his dialogue by its title in the quest's view.
+        // The smith's quest, taken by talking to him once the gate guard at the shore has let the hero
+        // pass, lists his dialogue by its title in the quest's view.
+        demo_run::HearTheGuardAtTheShore(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
         {
             SCOPED_TRACE("the quest's view");
             auto* smith = AsActor(Placed("trader"));

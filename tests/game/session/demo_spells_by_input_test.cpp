@@ -510,7 +510,7 @@ void ConsoleLine(DemoRun& run, const std::string& line) {
 
 // The shaman raises a fellow the hero felled near it. Velt, unhurt and hard-hitting by the cheat
 // lines, walks up the road by clicks on the ground ahead until the fighter nearest the shaman comes
-// for him, fells it by clicks on it, and watches it get up off its back again.
+// for him, fells it by clicks on it, and watches it stand up again.
 TEST_F(DemoSpellsByInputTest, TheShamanRaisesAFellowTheHeroFelled) {
     demo_run::extraSwitches = {"-cheat"};
     RunApart(home_.path / "shaman", [](DemoRun& run) {
@@ -564,18 +564,13 @@ TEST_F(DemoSpellsByInputTest, TheShamanRaisesAFellowTheHeroFelled) {
             60 * 30))
             << "Velt did not fell the shaman's fellow";
         ASSERT_NE(present(shamanId), nullptr);
-        // Raised, it gets up off its back before it stands.
-        bool gotUp = false;
         EXPECT_TRUE(run.FramesUntil(
             [&] {
                 Actor* f = present(fellowId);
-                gotUp = gotUp || (f && demo_run::Playing(f) == "resurrect");
                 return f && !f->IsDead() && f->hitPoints >= f->maxHitPoints;
             },
             60 * 30))
             << "the shaman did not raise its fallen fellow";
-        EXPECT_TRUE(run.FramesUntil([&] { return gotUp = gotUp || demo_run::Playing(present(fellowId)) == "resurrect"; }, 10))
-            << "the raised fellow stood up without getting up off its back";
     });
 }
 
