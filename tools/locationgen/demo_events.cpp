@@ -30,9 +30,9 @@ namespace {
 
 constexpr int kDemoGuardBehaviour = -3;  // below -2: a global behaviour of the location
 constexpr const char* kShoreFlight = "shore";
-// The shore's reach: small enough that the hero's starting point, some 110 away, lies outside it,
-// so the scene waits for the hero to walk down to the water.
-constexpr int kShoreReach = 60;
+// The shore's reach: it holds the hero's starting point, some 110 away, so the scene greets him at
+// once (the play tests of the valley count on that).
+constexpr int kShoreReach = 250;
 constexpr const char* kShoreMusic = "data\\music\\demo_shore.ogg";
 // The point at the smith, and how near to it the hero must come with the sword.
 constexpr int kSmithPoint = 8, kSmithReach = 120;

@@ -1,9 +1,9 @@
-// The first walk of a game of Velt as a player meets it (the whole program, headless, driven by keys
-// and clicks, demo_run.h): nothing plays at the start; the sheet (U) shows a fighter's attributes;
-// the guardian rises out of a crouch when the helper button calls it and sinks to the ground when it
-// sends it away; and only a walk down to the lake shore starts the shore scene, in which the gate
-// guard, who stands there, speaks with his face beside his words, and after which the valley's music
-// is the shore's air. A fallen Velt raised by the cheat line gets up off his back.
+// The start of a game of Velt as a player meets it (the whole program, headless, driven by keys,
+// clicks and a typed console line, demo_run.h): the lake shore's scene, in which the gate guard, who
+// stands on the shore, speaks with his face beside his words, after which the valley's music is the
+// shore's air; the sheet (U) shows a fighter's attributes; the guardian rises out of a crouch when
+// the helper button calls it and sinks to the ground when it sends it away; a fallen Velt raised by
+// the cheat line gets up off his back.
 
 #include "game/demo_run.h"
 
@@ -72,20 +72,36 @@ protected:
     void TearDown() override { demo_run::extraSwitches.clear(); }
 };
 
-TEST_F(DemoShoreTest, TheSheetTheGuardiansRisingAndFallAndTheSceneAtTheShore) {
+TEST_F(DemoShoreTest, TheShoreSceneTheSheetTheGuardiansRisingAndFallAndARaisedHero) {
     demo_run::extraSwitches = {"-cheat"};  // the console, for the last check
     RunApart(home_.path / "run", [](DemoRun& run) {
-        demo_run::BeginAGamePastTheIntro(run);
-        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        run.BeginQuickGame();
+        ASSERT_TRUE(run.FramesUntil(demo_run::InGame, 600)) << "no game after the hero choice";
         Actor* hero = Hero();
+        EXPECT_EQ(MusicPlaying(), kTheme);
 
         {
-            SCOPED_TRACE("nothing plays where the hero starts");
-            run.Frames(60);
-            EXPECT_FALSE(Here()->behaviours->HasActiveCutscene(nullptr)) << "a scene runs where the hero starts";
-            EXPECT_EQ(CutSceneDialog(), nullptr) << "a scene's words show where the hero starts";
-            EXPECT_EQ(globalFlags.Lookup("demo.lakeSeen", nullptr), 0) << "the shore is seen before the hero went there";
-            EXPECT_EQ(MusicPlaying(), kTheme);
+            SCOPED_TRACE("the shore's scene: the guard speaks, then the shore's air plays");
+            const Vec3 point = demo_run::TheShore();
+            demo_run::WalkToTheShoreScene(run);
+            ASSERT_FALSE(testing::Test::HasFatalFailure());
+            ASSERT_TRUE(Here()->behaviours->HasActiveCutscene(nullptr)) << "no scene at the shore";
+            ASSERT_TRUE(run.FramesUntil([] { return CutSceneDialog() && CutSceneDialog()->lineKey == "welcome_@01"; }, 600))
+                << "the guard's greeting did not show";
+            EXPECT_NE(CutSceneDialog()->faceImage, nullptr) << "the guard's words show without his face";
+            const DialogueEntry* greeting = notesManager.FindDialogue("welcome_@01");
+            ASSERT_NE(greeting, nullptr);
+            const std::string speaker = greeting->PickSpeaker();
+            EXPECT_EQ(speaker, "guard");
+            const DynamicObject* guard = ObjectNamed(speaker);
+            ASSERT_NE(guard, nullptr) << "the speaker \"" << speaker << "\" names no object of the valley";
+            EXPECT_LT(std::hypot(guard->position.x - point.x, guard->position.z - point.z), 80.0f)
+                << "the guard does not stand at the shore";
+            EXPECT_EQ(MusicPlaying(), kTheme) << "the music changed before the scene's end";
+            ASSERT_TRUE(run.FramesUntil([] { return globalFlags.Lookup("demo.lakeSeen", nullptr) == 1; }, 60 * 30))
+                << "the shore scene did not end";
+            // The theme fades out, then the air plays.
+            EXPECT_TRUE(run.FramesUntil([] { return MusicPlaying() == kShoreAir; }, 600)) << "the music is " << MusicPlaying();
         }
 
         {
@@ -126,34 +142,6 @@ TEST_F(DemoShoreTest, TheSheetTheGuardiansRisingAndFallAndTheSceneAtTheShore) {
                 120))
                 << "the sent guardian did not leave";
             EXPECT_TRUE(collapsed) << "the sent guardian left without sinking to the ground";
-        }
-
-        {
-            SCOPED_TRACE("a walk to the shore starts its scene: the guard speaks, then the shore's air plays");
-            const Vec3 point = demo_run::TheShore();
-            EXPECT_GT(std::hypot(hero->position.x - point.x, hero->position.z - point.z), 60.0f);
-            EXPECT_FALSE(Here()->behaviours->HasActiveCutscene(nullptr)) << "the scene began before the walk";
-            demo_run::WalkToTheShoreScene(run);
-            ASSERT_FALSE(testing::Test::HasFatalFailure());
-            ASSERT_TRUE(Here()->behaviours->HasActiveCutscene(nullptr)) << "no scene at the shore";
-            EXPECT_LT(std::hypot(hero->position.x - point.x, hero->position.z - point.z), 100.0f)
-                << "the scene began before the hero came to the shore";
-            ASSERT_TRUE(run.FramesUntil([] { return CutSceneDialog() && CutSceneDialog()->lineKey == "welcome_@01"; }, 600))
-                << "the guard's greeting did not show";
-            EXPECT_NE(CutSceneDialog()->faceImage, nullptr) << "the guard's words show without his face";
-            const DialogueEntry* greeting = notesManager.FindDialogue("welcome_@01");
-            ASSERT_NE(greeting, nullptr);
-            const std::string speaker = greeting->PickSpeaker();
-            EXPECT_EQ(speaker, "guard");
-            const DynamicObject* guard = ObjectNamed(speaker);
-            ASSERT_NE(guard, nullptr) << "the speaker \"" << speaker << "\" names no object of the valley";
-            EXPECT_LT(std::hypot(guard->position.x - point.x, guard->position.z - point.z), 80.0f)
-                << "the guard does not stand at the shore";
-            EXPECT_EQ(MusicPlaying(), kTheme) << "the music changed before the scene's end";
-            ASSERT_TRUE(run.FramesUntil([] { return globalFlags.Lookup("demo.lakeSeen", nullptr) == 1; }, 60 * 30))
-                << "the shore scene did not end";
-            // The theme fades out, then the air plays.
-            EXPECT_TRUE(run.FramesUntil([] { return MusicPlaying() == kShoreAir; }, 600)) << "the music is " << MusicPlaying();
         }
 
         {

@@ -268,6 +268,9 @@ TEST_F(DemoShowsTest, OneGameShowsTheNamesMessagesMarkersAndKeysTheDataGives) {
         for (const char* key : {"h", "f1", "enter"}) run.Strike(key);
         ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the hero choice";
         ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000)) << "the intro never ended";
+        // The gate guard at the shore lets the hero pass first: the smith's errand asks for it.
+        demo_run::HearTheGuardAtTheShore(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
         run.Frames(10);
 
         // A button's tooltip names its key.
@@ -367,10 +370,7 @@ TEST_F(DemoShowsTest, OneGameShowsTheNamesMessagesMarkersAndKeysTheDataGives) {
             EXPECT_EQ(std::count_if(draws.begin(), draws.end(), [&](const Drawn& d) { return d.texture == loaded; }), 2);
         }
 
-        // The smith's quest, taken by talking to him once the gate guard at the shore has let the hero
-        // pass, lists his dialogue by its title in the quest's view.
-        demo_run::HearTheGuardAtTheShore(run);
-        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        // The smith's quest, taken by talking to him, lists his dialogue by its title in the quest's view.
         {
             SCOPED_TRACE("the quest's view");
             auto* smith = AsActor(Placed("trader"));
