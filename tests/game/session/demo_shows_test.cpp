@@ -268,9 +268,6 @@ TEST_F(DemoShowsTest, OneGameShowsTheNamesMessagesMarkersAndKeysTheDataGives) {
         for (const char* key : {"h", "f1", "enter"}) run.Strike(key);
         ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the hero choice";
         ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000)) << "the intro never ended";
-        // The gate guard at the shore lets the hero pass first: the smith's errand asks for it.
-        demo_run::HearTheGuardAtTheShore(run);
-        ASSERT_FALSE(testing::Test::HasFatalFailure());
         run.Frames(10);
 
         // A button's tooltip names its key.

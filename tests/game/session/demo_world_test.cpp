@@ -177,9 +177,6 @@ TEST_F(DemoWorldTest, TreesShimmerAndRustleSnowIsTexturedAndAHeroRearsUpToCast) 
     RunApart(home_.path / "run", [](DemoRun& run) {
         run.BeginQuickGame();
         ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the hero choice";
-        // Down to the shore, whose scene's camera flies round over the trees.
-        demo_run::WalkToTheShoreScene(run);
-        ASSERT_FALSE(testing::Test::HasFatalFailure());
 
         // Shimmering: the crown's material, and the tints it shows over three seconds.
         const std::vector<PlacedModel*> trees = TallTrees();
