@@ -1,6 +1,6 @@
 // The demo location's events: on the lake shore, a short scene that greets the hero, flies the
 // camera round the shore, sets its own flag and waits for it, has a global behaviour speak the gate
-// guard's two lines in the cut-scene dialogue window (the guard stands on the shore) and waits for
+// guard's two lines in the cut-scene dialogue window and waits for
 // the last and for the flight, marks the shore as seen for the whole game, and changes the valley's
 // music to the shore's slow air. The lever's event closes
 // the road, burns and blasts, and turns the portal into a gateway. The smith mends a sword the hero
@@ -13,7 +13,6 @@
 #include <string>
 
 #include "app/camera/camera.h"
-#include "characters/actor/actor.h"
 #include "characters/ai/behaviour_command.h"
 #include "characters/objects/dynamic_object.h"
 #include "characters/objects/object_side.h"
@@ -122,21 +121,6 @@ void AddShoreFlight(Location& location, const Vec3& shore) {
     location.camera.paths.Append(path);
 }
 
-// The gate guard, whose lines the shore scene speaks ("guard" is the welcome dialogue's speaker), stands
-// on the shore a little south of its point.
-bool PlaceGuard(Location& location, const Vec3& shore, std::string& error) {
-    auto* guard = dynamic_cast<Actor*>(DynamicObjectManager::CreateByName("data\\actors\\guard.actor", 0, nullptr));
-    if (!guard) {
-        error = "data\\actors\\guard.actor cannot be read";
-        return false;
-    }
-    guard->SetOwnName("guard");
-    const float x = shore.x + 10.0f, z = shore.z - 40.0f;
-    guard->SetPosition(Vec3{x, location.TerrainHeightAt(x, z), z});
-    location.dynamicObjects->Add(guard, true);
-    return true;
-}
-
 // The smith's errand: once the hero has met him (the dialogue sets the global "smith_met"), coming
 // back to him with a sword in the pack or in hand mends it: a line says so and the global
 // "blade_mended" completes the quest "mend_blade". A location without the smith has no errand.
@@ -176,7 +160,6 @@ bool AddSmithEvent(Location& location, BehaviourManager& manager) {
 bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ, std::string& error) {
     if (!actionRegistry.conditions) ActionRegistry::Build();
     AddShoreFlight(location, {shoreX, shoreY, shoreZ});
-    if (!PlaceGuard(location, {shoreX, shoreY, shoreZ}, error)) return false;
     BehaviourManager& manager = *location.behaviours;
     auto* shore = new BehaviourEvent;
     manager.events.push_back(shore);
