@@ -126,7 +126,9 @@ bool LetTheHeroDie(InputDriver& d) {
     constexpr int32_t kGuardianHere = 1;
     if (Hero() && Hero()->HelperState(0) == kGuardianHere) {
         d.ClickWidget("main", "helper0", 1, 10);
-        EXPECT_NE(Hero()->HelperState(0), kGuardianHere) << "the HUD's helper button did not send the guardian away";
+        // It sinks to the ground first, and goes when its collapse ends.
+        EXPECT_TRUE(d.FramesUntil([] { return Hero()->HelperState(0) != kGuardianHere; }, 90))
+            << "the HUD's helper button did not send the guardian away";
     }
     return d.FramesUntil(
         [&] {
