@@ -285,19 +285,19 @@ Pose Arise(float t) {
     return p;
 }
 
-// A helper sent away: it sinks to its knees and falls forward on its face.
+// A helper sent away: it sinks to its knees and slumps forward, head and arms hanging (kept within
+// the box of the other motions, which the model's picking box takes in).
 Pose Collapse(float t) {
     Pose p;
-    const float kneel = Ease(std::min(1.0f, t / 0.5f));
-    const float down = t < 0.5f ? 0 : Ease((t - 0.5f) / 0.5f);
-    p.hip[0] = p.hip[1] = 60 * kneel * (1 - down);
-    p.knee[0] = p.knee[1] = 100 * kneel * (1 - down);
-    p.drop = 8 * kneel * (1 - down);
-    p.lean = 20 * kneel;
-    p.fall = 85 * down;
-    p.rise = 2.5f * down;
-    p.shoulder[0] = p.shoulder[1] = 150 * down;
-    p.elbow[0] = p.elbow[1] = 90 - 80 * down;
+    const float kneel = Ease(std::min(1.0f, t / 0.6f));
+    const float slump = t < 0.4f ? 0 : Ease((t - 0.4f) / 0.6f);
+    p.hip[0] = p.hip[1] = 60 * kneel;
+    p.knee[0] = p.knee[1] = 100 * kneel;
+    p.drop = 8 * kneel;
+    p.lean = 20 * kneel + 25 * slump;
+    p.nod = 25 * slump;
+    p.shoulder[0] = p.shoulder[1] = 15 * slump;
+    p.elbow[0] = p.elbow[1] = 90 - 70 * slump;
     return p;
 }
 
