@@ -34,6 +34,9 @@
 #include "app/view/view_mapping.h"
 #include "characters/actor/actor.h"
 #include "events/active_box.h"
+#include "events/behaviour/behaviour_element.h"
+#include "events/behaviour/behaviour_manager.h"
+#include "events/dialogue/flag_set.h"
 #include "foundation/logging/exception.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/system/clock.h"
@@ -543,6 +546,41 @@ inline bool WalkToward(DemoRun& run, float x, float z, float reach, int frames) 
             return false;
         },
         frames);
+}
+
+// The lake shore's point, where the scene that has the gate guard greet the hero starts.
+inline Vec3 TheShore() {
+    for (const BehaviourEvent* event : Here()->behaviours->events)
+        if (event->name && *event->name == "Lake shore" && !event->points.points.empty()) return event->points.points[0].base;
+    ADD_FAILURE() << "the valley has no lake shore scene";
+    return Hero()->position;
+}
+
+// Walks the hero down to the lake shore by clicks on the ground until the scene there begins (its
+// camera flies round the shore, over the lake and the trees), or has been seen already.
+inline void WalkToTheShoreScene(DemoRun& run) {
+    const Vec3 shore = TheShore();
+    ASSERT_TRUE(run.FramesUntil(
+        [&] {
+            if (Here()->behaviours->HasActiveCutscene(nullptr) || globalFlags.Lookup("demo.lakeSeen", nullptr) == 1) return true;
+            WalkToward(run, shore.x, shore.z, 10.0f, 1);
+            return false;
+        },
+        60 * 30))
+        << "the hero never came to the shore";
+}
+
+// Walks the hero down to the lake shore, lets the scene there play to its end (the gate guard's
+// greeting, which lets the hero pass the gate: the smith's errand asks for it) and walks him back to
+// where he stood. Shared so that a fix to the way is made once.
+inline void HearTheGuardAtTheShore(DemoRun& run) {
+    const Vec3 from = Hero()->position;
+    WalkToTheShoreScene(run);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(run.FramesUntil([] { return globalFlags.Lookup("demo.lakeSeen", nullptr) == 1 && guiManager.cutSceneBars == 0.0f; }, 60 * 30))
+        << "the shore scene did not end";
+    ASSERT_TRUE(WalkToward(run, from.x, from.z, 20.0f, 60 * 30)) << "the hero did not come back from the shore";
+    run.Frames(5);
 }
 
 inline bool OnTheRidge() { return Here() && Here()->baseName && std::string(Here()->baseName) == "ridge"; }

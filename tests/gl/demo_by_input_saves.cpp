@@ -139,7 +139,9 @@ bool LetTheHeroDie(InputDriver& d, bool* kitDrunk = nullptr) {
     constexpr int32_t kGuardianHere = 1;
     if (Hero() && Hero()->HelperState(0) == kGuardianHere) {
         d.ClickWidget("main", "helper0", 1, 10);
-        EXPECT_NE(Hero()->HelperState(0), kGuardianHere) << "the HUD's helper button did not send the guardian away";
+        // It sinks to the ground first, and goes when its collapse ends.
+        EXPECT_TRUE(d.FramesUntil([] { return Hero()->HelperState(0) != kGuardianHere; }, 90))
+            << "the HUD's helper button did not send the guardian away";
     }
     // The whole life and the kits as the HUD shows them before the walk.
     const int whole = LifeShown(d);

@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +21,8 @@
 #include "app/shell/console.h"
 #include "characters/actor/actor.h"
 #include "characters/objects/dynamic_object.h"
+#include "events/behaviour/behaviour_element.h"
+#include "events/behaviour/behaviour_manager.h"
 #include "game/session/game_session.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
@@ -122,14 +125,37 @@ void BeginNewGame(InputDriver& d) {
         << "Play did not begin a game; " << d.ShownNames();
     EXPECT_EQ(gameSession.userName, "Ala") << "the game is not the typed player's";
 
-    // 3. The intro runs: its lines show in the cut-scene's dialogue window, each as a text, not
-    // a missing string's marker, and nothing is drawn under them. The player reads each line and
-    // skips to the next with the window's skip button.
-    // The first line waits on the intro's speech, which plays in real time: a loaded machine draws
+    // 3. The hero walks down to the lake shore by clicks on open ground, where the shore's scene runs:
+    // its lines show in the cut-scene's dialogue window, each as a text, not a missing string's
+    // marker, and nothing is drawn under them. The player reads each line and skips to the next with
+    // the window's skip button.
+    // The first line waits on the scene's speech, which plays in real time: a loaded machine draws
     // many more frames before it than an idle one, so the wait is by the clock; a sanitizer build
     // sharing its processors with the rest of the suite took more than five minutes to it.
-    ASSERT_TRUE(d.FramesUntilSeconds([&] { return d.Shown("csDialog") && !d.Text("csDialog", "memo").empty(); }, 900))
-        << "the intro shows no line; " << d.ShownNames();
+    Vec3 shore = Hero()->position;
+    for (const BehaviourEvent* event : Here()->behaviours->events)
+        if (event->name && *event->name == "Lake shore" && !event->points.points.empty()) shore = event->points.points[0].base;
+    ASSERT_TRUE(d.FramesUntilSeconds(
+        [&] {
+            if (d.Shown("csDialog") && !d.Text("csDialog", "memo").empty()) return true;
+            Actor* hero = Hero();
+            if (Here()->behaviours->HasActiveCutscene(nullptr) || !(hero->actionState & Actor::kActionIdle)) return false;
+            const float dx = shore.x - hero->position.x, dz = shore.z - hero->position.z;
+            const float distance = std::max(std::hypot(dx, dz), 1.0f), step = std::min(distance, 60.0f) / distance;
+            for (const float aside : {0.0f, 0.5f, -0.5f}) {
+                Vec3 at = {hero->position.x + (dx - aside * dz) * step, 0.0f, hero->position.z + (dz + aside * dx) * step};
+                at.y = Here()->TerrainHeightAt(at.x, at.z);
+                const auto point = d.ScreenPointOf(at);
+                if (!point) continue;
+                d.MoveTo(point->first, point->second, 1);
+                if (Here()->cursorObject || Here()->areaObject) continue;
+                d.ClickWorld(at, 1, 1);
+                break;
+            }
+            return false;
+        },
+        900))
+        << "the shore scene shows no line; " << d.ShownNames();
     const InputDriver::Picture intro = InputDriver::ReadPicture(d.Screenshot("03_intro"));
     EXPECT_LT(PanelShare(intro), 0.3) << "the title's panel is drawn under the intro's subtitle";
     int lines = 0;

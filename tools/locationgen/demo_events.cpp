@@ -1,7 +1,8 @@
 // The demo location's events: on the lake shore, a short scene that greets the hero, flies the
 // camera round the shore, sets its own flag and waits for it, has a global behaviour speak the gate
-// guard's two lines in the cut-scene dialogue window and waits for the last and for the flight,
-// marks the shore as seen for the whole game, and starts the theme again. The lever's event closes
+// guard's two lines in the cut-scene dialogue window and waits for
+// the last and for the flight, marks the shore as seen for the whole game, and changes the valley's
+// music to the shore's slow air. The lever's event closes
 // the road, burns and blasts, and turns the portal into a gateway. The smith mends a sword the hero
 // brings him after their talk, which finishes his quest. The ridge saves the game by itself when the
 // hero first arrives there, and back from it the valley has a word for him.
@@ -28,6 +29,10 @@ namespace {
 
 constexpr int kDemoGuardBehaviour = -3;  // below -2: a global behaviour of the location
 constexpr const char* kShoreFlight = "shore";
+// The shore's reach: it holds the hero's starting point, some 110 away, so the scene greets him at
+// once (the play tests of the valley count on that).
+constexpr int kShoreReach = 250;
+constexpr const char* kShoreMusic = "data\\music\\demo_shore.ogg";
 // The point at the smith, and how near to it the hero must come with the sword.
 constexpr int kSmithPoint = 8, kSmithReach = 120;
 constexpr const char* kBackFromTheRidge = "The wind from the ridge follows you down into the valley.";
@@ -165,7 +170,7 @@ bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ,
     point.id = 1;
     point.SetBase({shoreX, shoreY, shoreZ});
     shore->points.points.push_back(point);
-    bool declared = Declare(*shore, actionRegistry.conditions, "HeroNearPoint", {1, 250, "", 0, 0, 0, 400});
+    bool declared = Declare(*shore, actionRegistry.conditions, "HeroNearPoint", {1, kShoreReach, "", 0, 0, 0, 400});
     declared = AddActions(*shore, manager, {
         {"Greeting", "ShowText", {"The lake lies still under the mist.", 0}},
         {"Fly", "PlayCamAnim", {kShoreFlight, 1}},
@@ -175,7 +180,7 @@ bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ,
         {"Heard", "WaitForFlag", {"__DIAL_WELCOME_@02", 1}},
         {"Landed", "WaitForCamAnim", {kShoreFlight}},
         {"Seen", "SetGlobalFlag", {"demo.lakeSeen", 1}},
-        {"Theme", "PlayMusic", {kDemoMusic}},
+        {"Air", "PlayMusic", {kShoreMusic}},
     }) && declared;
     // Back from the ridge (its visit sets the flag), the valley has a word for the hero, once.
     auto* back = new BehaviourEvent;

@@ -16,6 +16,9 @@
 // music/
 // demo_theme.ogg  Ogg Vorbis stereo, 44100 Hz: eight seconds of arpeggios over four chords, each note
 //                 and chord dying away before the next, so the piece loops without a seam.
+// demo_shore.ogg  Ogg Vorbis stereo, 44100 Hz: the lake shore's air, twelve seconds of a slow, low
+//                 melody of long bell-like notes over a held drone, quieter than the theme and in
+//                 another key (D), so a player hears the valley's music change after the shore scene.
 // speech/
 // demo_line.ogg   Ogg Vorbis mono, 22050 Hz: a line of four voice-like syllables on a falling pitch.
 // NAME.ogg        the same syllables as the voice of every entry of the demo's dialogues
@@ -183,6 +186,26 @@ double Theme(int frame, int channel) {
     return leadGain * lead + padGain * window * pad;
 }
 
+// The shore's air: a drone on D and A under a slow melody, one note a second and a half, each struck
+// like a bell and dying before the next; the drone swells and falls with the loop so it has no seam.
+constexpr double kShoreNotes[8] = {293.66, 349.23, 440.0, 392.0, 349.23, 329.63, 293.66, 220.0};
+
+double Shore(int frame, int channel) {
+    const double t = frame / 44100.0;
+    constexpr double kNote = 1.5, kLength = 12.0;
+    const int note = static_cast<int>(t / kNote) % 8;
+    const double inNote = std::fmod(t, kNote);
+    const double f = kShoreNotes[note];
+    const double bell = std::exp(-inNote / 0.5) * std::fmin(1.0, inNote / 0.01) * std::fmin(1.0, (kNote - inNote) / 0.01);
+    const double melody = bell * (std::sin(2 * kPi * f * t) + 0.4 * std::sin(2 * kPi * 2.76 * f * t));
+    const double swell = 0.6 + 0.4 * std::pow(std::sin(kPi * t / kLength), 2);
+    const double drone = swell * (std::sin(2 * kPi * 73.42 * t) + 0.5 * std::sin(2 * kPi * 110.0 * t));
+    // The bell leans left, the drone right.
+    const double bellGain = channel == 0 ? 0.22 : 0.15;
+    const double droneGain = channel == 0 ? 0.08 : 0.12;
+    return bellGain * melody + droneGain * drone;
+}
+
 // A voice-like buzz: harmonics of a falling pitch weighted by two formant peaks that move between the
 // vowels of four syllables, each syllable rising and falling in loudness. A voice has its own pitch and
 // its own order of vowels, so that two lines never sound alike.
@@ -325,6 +348,7 @@ int main(int argc, char** argv) {
         double (*sample)(int, int);
     } streams[] = {
         {"music/demo_theme.ogg", 2, 44100, 8 * 44100, Theme},
+        {"music/demo_shore.ogg", 2, 44100, 12 * 44100, Shore},
         {"speech/demo_line.ogg", 1, 22050, 22050 * 36 / 25, Speech},
     };
     for (const auto& s : streams) {

@@ -267,6 +267,40 @@ Pose Die(float t) {
     return p;
 }
 
+// Raised from the dead: the fall played backwards, from lying on its back up onto its feet.
+Pose Resurrect(float t) { return Die(1 - t); }
+
+// A helper called to its master: it comes up out of a deep crouch, head bowed, arms drawn in, and
+// stands.
+Pose Arise(float t) {
+    Pose p;
+    const float low = 1 - Ease(t);
+    p.lean = 40 * low;
+    p.nod = 20 * low;
+    p.hip[0] = p.hip[1] = 70 * low;
+    p.knee[0] = p.knee[1] = 120 * low;
+    p.drop = 9 * low;
+    p.shoulder[0] = p.shoulder[1] = 30 * low;
+    p.elbow[0] = p.elbow[1] = 90 + 40 * low;
+    return p;
+}
+
+// A helper sent away: it sinks to its knees and slumps forward, head and arms hanging (kept within
+// the box of the other motions, which the model's picking box takes in).
+Pose Collapse(float t) {
+    Pose p;
+    const float kneel = Ease(std::min(1.0f, t / 0.6f));
+    const float slump = t < 0.4f ? 0 : Ease((t - 0.4f) / 0.6f);
+    p.hip[0] = p.hip[1] = 60 * kneel;
+    p.knee[0] = p.knee[1] = 100 * kneel;
+    p.drop = 8 * kneel;
+    p.lean = 20 * kneel + 25 * slump;
+    p.nod = 25 * slump;
+    p.shoulder[0] = p.shoulder[1] = 15 * slump;
+    p.elbow[0] = p.elbow[1] = 90 - 70 * slump;
+    return p;
+}
+
 // The casts: both hands rise forward and the spell leaves at the top.
 Pose Cast(float t, float reach, float low) {
     Pose p;
@@ -398,6 +432,9 @@ const Motion kMotions[] = {
     {"reload", 1.0f, 11, false, Reload},
     {"fly", 0.8f, 9, true, Fly},
     {"new_demon", 1.2f, 13, false, NewDemon},
+    {"resurrect", 1.2f, 9, false, Resurrect},
+    {"arise", 0.8f, 9, false, Arise},
+    {"collapse", 1.0f, 11, false, Collapse},
 };
 
 float FrameT(const Motion& m, int frame) { return static_cast<float>(frame) / static_cast<float>(m.frames - 1); }
@@ -605,6 +642,9 @@ VELTOR_FIGURE_MOTION(recoil_collapse)
 VELTOR_FIGURE_MOTION(reload)
 VELTOR_FIGURE_MOTION(fly)
 VELTOR_FIGURE_MOTION(new_demon)
+VELTOR_FIGURE_MOTION(resurrect)
+VELTOR_FIGURE_MOTION(arise)
+VELTOR_FIGURE_MOTION(collapse)
 #undef VELTOR_FIGURE_MOTION
 
 }  // namespace figure_parts
@@ -628,7 +668,8 @@ const std::vector<DemoModel>& FigureDemoModels() {
         kFile_magic, kBox_magic, kFile_magic_fire, kBox_magic_fire, kFile_magic_ground, kBox_magic_ground,
         kFile_hit, kBox_hit, kFile_recoil, kBox_recoil, kFile_recoil_up, kBox_recoil_up, kFile_recoil_down,
         kBox_recoil_down, kFile_recoil_collapse, kBox_recoil_collapse, kFile_reload, kBox_reload, kFile_fly,
-        kBox_fly, kFile_new_demon, kBox_new_demon,
+        kBox_fly, kFile_new_demon, kBox_new_demon, kFile_resurrect, kBox_resurrect, kFile_arise, kBox_arise,
+        kFile_collapse, kBox_collapse,
     };
     return files;
 }

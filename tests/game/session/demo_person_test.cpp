@@ -48,6 +48,8 @@
 #include "support/scoped_value.h"
 #include "support/temp_folder.h"
 #include "world/editor/demo_editor.h"
+#include "events/behaviour/behaviour_element.h"
+#include "events/behaviour/behaviour_manager.h"
 #include "world/location/location.h"
 #include "foundation/images/image_desc.h"
 #include "level/level_object_manager.h"
@@ -808,9 +810,15 @@ TEST_F(DemoPersonTest, AGameBegunAgainStartsWithoutTheLastGamesProgress) {
         gameSession.beginGameAction = GameAction{kActionTrn, std::string("data\\levels\\demo\\demo.trn")};
         BeginNewGameAsPlayer(run, "First");
         ASSERT_FALSE(testing::Test::HasFatalFailure());
-        // The opening scene marks the shore as seen for the whole game.
+        // A walk down to the shore plays its scene, which marks the shore as seen for the whole game.
+        const BehaviourEvent* shore = nullptr;
+        for (const BehaviourEvent* event : Here()->behaviours->events)
+            if (event->name && *event->name == "Lake shore") shore = event;
+        ASSERT_TRUE(shore && !shore->points.points.empty());
+        const Vec3 point = shore->points.points[0].base;
+        ASSERT_TRUE(demo_run::WalkToward(run, point.x, point.z, 40.0f, 60 * 30)) << "the hero never reached the shore";
         ASSERT_TRUE(run.FramesUntil([] { return globalFlags.Lookup("demo.lakeSeen", nullptr) == 1; }, 3000))
-            << "the opening scene did not mark the shore as seen";
+            << "the shore scene did not mark the shore as seen";
         ASSERT_TRUE(StartSlideShow("data\\gui\\slides\\play.img"));
         // Known by its kind: a picture slide leaves the show's window without a name.
         const auto showing = [] {

@@ -64,7 +64,10 @@ float HintBoxHeight(DemoRun& run) {
     float tallest = 0.0f;
     if (memo)
         for (const draw_recording::Drawn& d : draw_recording::recorder->draws)
-            if (d.texture == 0 && d.colour == memo->bkgCol) tallest = std::max(tallest, d.highY - d.lowY);
+            // The hint line's own box: the info lines' window, drawn in the same colour, stands elsewhere.
+            if (d.texture == 0 && d.colour == memo->bkgCol && d.x >= memo->screenX - 1.0f &&
+                d.x <= memo->screenX + memo->screenWidth + 1.0f)
+                tallest = std::max(tallest, d.highY - d.lowY);
     return tallest;
 }
 
@@ -184,7 +187,7 @@ TEST_F(DemoPointsTest, TheHintLineNamesThingsAndALevelsPointsAreSpentByClicks) {
             float last = tallest;
             for (int frame = 0; frame < 120 && last != strip; ++frame) {
                 last = HintBoxHeight(run);
-                ASSERT_LE(last, tallest) << "frame " << frame << " of the roll down";
+                ASSERT_LE(last, tallest) << "frame " << frame << " of the roll down: \"" << HintLine() << "\"";
             }
             EXPECT_EQ(last, strip) << "the box did not roll back to the strip";
         }

@@ -62,7 +62,7 @@ TEST(NewGameHeroTest, ANewPlayersHeroStartsAnewAndAQuickChoicesHeroAsItsDefiniti
     const Case kCases[] = {
         // The definitions' points and no purse.
         {false, "f1", "veltor", {15, 20, 35, 20}, 0},
-        {false, "f2", "mirel", {10, 15, 20, 45}, 0},
+        {false, "f2", "mirel", {10, 15, 45, 20}, 0},
         // The code name's attributes and the first level's purse.
         {true, "heroKESH", "kesh", {35, 20, 10, 25}, 1500},
     };

@@ -1,0 +1,95 @@
+// The start of a game of Velt as a player meets it (the whole program, headless, driven by keys and
+// clicks, demo_run.h): the lake shore's scene, in which the gate guard speaks with his face beside his
+// words, after which the valley's music is the shore's air; the sheet (U) shows the attributes of
+// Velt's definition.
+
+#include "game/demo_run.h"
+
+#include <cmath>
+#include <string>
+
+#include "characters/actor/actor.h"
+#include "events/behaviour/behaviour_element.h"
+#include "events/behaviour/behaviour_manager.h"
+#include "events/dialogue/dialogue.h"
+#include "events/dialogue/flag_set.h"
+#include "events/dialogue/notes_manager.h"
+#include "gui/widgets/gui_label.h"
+#include "level/dynamic_object_manager.h"
+#include "screens/windows/gui_cut_scene_dialog.h"
+#include "sound/music_stream.h"
+#include "sound/sound_globals.h"
+#include "support/temp_folder.h"
+#include "world/location/location.h"
+
+namespace {
+namespace demo_shore {
+
+using demo_run::DemoRun;
+using demo_run::Here;
+using demo_run::RunApart;
+
+constexpr const char* kTheme = "data\\music\\demo_theme.ogg";
+constexpr const char* kShoreAir = "data\\music\\demo_shore.ogg";
+
+std::string MusicPlaying() { return musicStream ? musicStream->currentName : "(no music stream)"; }
+
+// The number a row of the hero's sheet shows.
+std::string SheetShows(const char* widget) {
+    auto* label = dynamic_cast<GUILabel*>(DemoRun::VisibleWidget("sheet", widget));
+    return label ? label->text.ShownText() : "(not shown)";
+}
+
+// The cut-scene dialogue window while it shows; null otherwise.
+GUICutSceneDialog* CutSceneDialog() {
+    auto* dialog = dynamic_cast<GUICutSceneDialog*>(guiManager.cutSceneDialog);
+    return dialog && dialog->visible ? dialog : nullptr;
+}
+
+class DemoShoreTest : public demo_run::DemoTest {
+protected:
+    DemoShoreTest() : DemoTest("veltor_demo_shore") {}
+};
+
+TEST_F(DemoShoreTest, TheShoreSceneAndTheSheet) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        run.BeginQuickGame();
+        ASSERT_TRUE(run.FramesUntil(demo_run::InGame, 600)) << "no game after the hero choice";
+        EXPECT_EQ(MusicPlaying(), kTheme);
+
+        {
+            SCOPED_TRACE("the shore's scene: the guard speaks, then the shore's air plays");
+            demo_run::WalkToTheShoreScene(run);
+            ASSERT_FALSE(testing::Test::HasFatalFailure());
+            ASSERT_TRUE(Here()->behaviours->HasActiveCutscene(nullptr)) << "no scene at the shore";
+            ASSERT_TRUE(run.FramesUntil([] { return CutSceneDialog() && CutSceneDialog()->lineKey == "welcome_@01"; }, 600))
+                << "the guard's greeting did not show";
+            EXPECT_NE(CutSceneDialog()->faceImage, nullptr) << "the guard's words show without his face";
+            const DialogueEntry* greeting = notesManager.FindDialogue("welcome_@01");
+            ASSERT_NE(greeting, nullptr);
+            const std::string speaker = greeting->PickSpeaker();
+            EXPECT_EQ(speaker, "guard");
+            EXPECT_EQ(MusicPlaying(), kTheme) << "the music changed before the scene's end";
+            ASSERT_TRUE(run.FramesUntil([] { return globalFlags.Lookup("demo.lakeSeen", nullptr) == 1; }, 60 * 30))
+                << "the shore scene did not end";
+            // The theme fades out, then the air plays.
+            EXPECT_TRUE(run.FramesUntil([] { return MusicPlaying() == kShoreAir; }, 600)) << "the music is " << MusicPlaying();
+        }
+
+        {
+            SCOPED_TRACE("U shows the attributes of Velt's definition");
+            run.Strike("u");
+            const struct {
+                const char* widget;
+                const char* value;
+            } rows[] = {{"strengthBase", "15"}, {"dexterityBase", "20"}, {"knowledgeBase", "35"}, {"enduranceBase", "20"}};
+            for (const auto& row : rows) EXPECT_EQ(SheetShows(row.widget), row.value) << row.widget;
+            run.Strike("u");
+            EXPECT_EQ(guiManager.FindVisibleWindow("sheet"), nullptr) << "U did not hide the sheet";
+        }
+
+    });
+}
+
+}  // namespace demo_shore
+}  // namespace
