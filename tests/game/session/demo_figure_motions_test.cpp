@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -213,14 +214,29 @@ TEST_F(DemoFigureMotionsTest, AShadowThePistolsReloadAndTheSwirlFlashingTheSword
             ConsoleLine(run, "Cheat(\"damage 0.01\")");
             std::set<std::string> swordLayers, swirlLayers;
             bool sawSwirl = false;
+            std::map<const Actor*, int> passedOver;  // foes not clicked until that frame
+            const Actor* lastFoe = nullptr;
             const bool swirled = run.FramesUntil(
                 [&] {
                     const std::string playing = Playing(hero);
                     sawSwirl = sawSwirl || playing == "swirl";
                     (playing == "swirl" ? swirlLayers : swordLayers).insert(LayerShownOn(sword));
                     if (playing == "swirl" && swirlLayers.count("blue")) return true;
-                    Actor* enemy = demo_run::NearestEnemy();
+                    // A click on a foe standing at the lever or the portal uses that instead and is
+                    // answered no; the hero then turns to the other foes for a while.
+                    if (guiManager.FindVisibleWindow("gateway")) {
+                        run.Strike("esc", 5);
+                        if (lastFoe) passedOver[lastFoe] = run.frames + 300;
+                    }
+                    Actor* enemy = nullptr;
+                    for (DynamicObject* object : Here()->dynamicObjects->objects) {
+                        Actor* actor = AsActor(object);
+                        if (!actor || actor->IsDead() || !(actor->GetSide() & kSideEnemyGroup)) continue;
+                        if (passedOver.count(actor) && passedOver[actor] > run.frames) continue;
+                        if (!enemy || hero->DistanceTo(actor) < hero->DistanceTo(enemy)) enemy = actor;
+                    }
                     if (!enemy || !(hero->actionState & Actor::kActionIdle)) return false;
+                    lastFoe = enemy;
                     if (!run.ClickWorld(Above(enemy->position, 10.0f), 1)) StepTowards(run, enemy->position);
                     return false;
                 },
