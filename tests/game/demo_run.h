@@ -60,6 +60,9 @@
 #include "platform/sound/sound_event.h"
 #include "screens/windows/gui_menu.h"
 #include "sound/movie_player.h"
+#include "sound/location_sounds.h"
+#include "sound/sound3d.h"
+#include "sound/sound3d_source.h"
 #include "sound/sound_globals.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_thread.h"
@@ -631,6 +634,28 @@ inline Actor* NearestOf(const char* definition) {
         if (!best || Hero()->DistanceTo(actor) < Hero()->DistanceTo(best)) best = actor;
     }
     return best;
+}
+
+// A click on the ground a step (at most 60) from the hero towards the point, where it shows; false
+// when no such ground point is in view.
+inline bool StepTowards(DemoRun& run, const Vec3& to) {
+    Actor* hero = Hero();
+    const float dx = to.x - hero->position.x, dz = to.z - hero->position.z;
+    const float distance = std::max(std::hypot(dx, dz), 1.0f);
+    const float step = std::min(distance, 60.0f) / distance;
+    return run.ClickWorld({hero->position.x + dx * step, hero->position.y, hero->position.z + dz * step}, 3);
+}
+
+// Whether a placed sound or a voice whose file name holds that text has one of OpenAL's voices (a
+// person near it hears it).
+inline bool SoundHeard(const std::string& file) {
+    LocationSounds* sounds = sound3D.activeSounds;
+    if (!sounds) return false;
+    for (int32_t i = 0; i < sounds->sources.count; ++i) {
+        const Sound3DSource* s = sounds->sources.data[i];
+        if (s->hasSource && s->name.find(file) != std::string::npos) return true;
+    }
+    return false;
 }
 
 // The size of the loaded texture of that bare name (the picture a slide or a widget shows), or what

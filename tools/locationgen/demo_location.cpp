@@ -265,13 +265,18 @@ bool PlaceBarrel(Location& location, std::string& error) {
     return true;
 }
 
-// Reads a location file's object list through the level object factory.
 bool ReadObjects(Location& location, const std::string& text, std::string& error) {
+    return ReadDemoObjects(location, text, "the demo object list", error);
+}
+
+}  // namespace
+
+bool ReadDemoObjects(Location& location, const std::string& text, const char* what, std::string& error) {
     size_t position = 0;
     std::string buffer;
     ParconList* list = ParconParseString(true, text.c_str(), &position, buffer);
     if (!list) {
-        error = "the demo object list does not parse";
+        error = std::string(what) + " does not parse";
         return false;
     }
     ParconCursor cursor(list);
@@ -279,6 +284,8 @@ bool ReadObjects(Location& location, const std::string& text, std::string& error
     ParconFreeNodeList(list);
     return true;
 }
+
+namespace {
 
 // The camera flight "valley": from above the entry northwards along the road, resting at its end.
 constexpr float kFlightLift = 220.0f, kFlightPitch = -0.3f, kFlightYaw = 3.14159265f;  // looking towards +z

@@ -54,6 +54,11 @@ std::vector<uint32_t> DemoMapPicture(const Location& location, int& width, int& 
 // The night rain's looping sound, a 16-bit mono WAV file.
 inline constexpr const char* kDemoRainSound = "data\\levels\\demo\\rain.wav";
 std::string DemoRainLoopWav();
+// A 16-bit mono WAV file of those samples at the demo sounds' rate (22050 Hz).
+std::string DemoMonoWav(const std::vector<int16_t>& samples);
+// Reads a location file's object list (Parcon text) through the level object factory; what names
+// the list in the error when it does not parse.
+bool ReadDemoObjects(Location& location, const std::string& text, const char* what, std::string& error);
 // The loading screen: a dusk landscape with the valley's silhouette, 512 x 256.
 std::vector<uint32_t> DemoLoadingPicture(int& width, int& height);
 

@@ -44,6 +44,10 @@ std::string DemoRainLoopWav() {
         }
         samples[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(std::fmax(-1.0f, std::fmin(1.0f, value)) * 24000.0f));
     }
+    return DemoMonoWav(samples);
+}
+
+std::string DemoMonoWav(const std::vector<int16_t>& samples) {
     const auto dataBytes = static_cast<uint32_t>(samples.size() * 2);
     std::string out = "RIFF";
     Put(out, 36 + dataBytes, 4);

@@ -34,17 +34,7 @@ std::string At(const Location& location, float x, float z, float lift = 0.0f) {
 }
 
 bool ReadObjectList(Location& location, const std::string& list, std::string& error) {
-    size_t position = 0;
-    std::string buffer;
-    ParconList* parsed = ParconParseString(true, list.c_str(), &position, buffer);
-    if (!parsed) {
-        error = "the hollow's object list does not parse";
-        return false;
-    }
-    ParconCursor cursor(parsed);
-    location.levelObjects->ReadObjects(cursor, nullptr, nullptr, 0.0f);
-    ParconFreeNodeList(parsed);
-    return true;
+    return ReadDemoObjects(location, list, "the hollow's object list", error);
 }
 
 // Gives the escarpment along the plateau's western edge the atlas's faces, slot after slot, as the
@@ -171,22 +161,5 @@ std::string DemoSpringLoopWav() {
         samples[static_cast<size_t>(i)] =
             static_cast<int16_t>(std::lround(std::fmax(-1.0f, std::fmin(1.0f, value)) * 20000.0f));
     }
-    auto put = [](std::string& out, uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-    };
-    const auto dataBytes = static_cast<uint32_t>(samples.size() * 2);
-    std::string out = "RIFF";
-    put(out, 36 + dataBytes, 4);
-    out += "WAVEfmt ";
-    put(out, 16, 4);
-    put(out, 1, 2);  // PCM
-    put(out, 1, 2);  // mono
-    put(out, kRate, 4);
-    put(out, kRate * 2, 4);
-    put(out, 2, 2);
-    put(out, 16, 2);
-    out += "data";
-    put(out, dataBytes, 4);
-    for (int16_t s : samples) put(out, static_cast<uint16_t>(s), 2);
-    return out;
+    return DemoMonoWav(samples);
 }

@@ -38,14 +38,6 @@ bool Begins(const std::string& text, const std::string& start) { return text.rfi
 
 Vec3 Above(const Vec3& at, float lift) { return {at.x, at.y + lift, at.z}; }
 
-// A click on the ground a step from the hero towards the point.
-bool StepTowards(DemoRun& run, const Vec3& to) {
-    Actor* hero = Hero();
-    const float dx = to.x - hero->position.x, dz = to.z - hero->position.z;
-    const float distance = std::max(std::hypot(dx, dz), 1.0f);
-    const float step = std::min(distance, 60.0f) / distance;
-    return run.ClickWorld({hero->position.x + dx * step, hero->position.y, hero->position.z + dz * step}, 3);
-}
 
 class DemoFightsTest : public demo_run::DemoTest {
 protected:

@@ -59,8 +59,8 @@ std::vector<Item*> LyingItems(const std::string& definition) {
     return found;
 }
 
-// A click on the ground a step from the hero towards the point.
-void StepTowards(DemoRun& run, const Vec3& to) {
+// A click on the ground (at its own height) a step from the hero towards the point.
+void StepOnTheGroundTowards(DemoRun& run, const Vec3& to) {
     Actor* hero = Hero();
     const float dx = to.x - hero->position.x, dz = to.z - hero->position.z;
     const float distance = std::max(std::hypot(dx, dz), 1.0f);
@@ -80,7 +80,7 @@ bool PickUp(DemoRun& run, Item* item, const std::function<bool()>& taken, const 
             watch();
             if (taken()) return true;
             if (hero->actionState & Actor::kActionIdle)
-                if (!run.ClickWorld(Above(at, 3.0f), 3)) StepTowards(run, at);
+                if (!run.ClickWorld(Above(at, 3.0f), 3)) StepOnTheGroundTowards(run, at);
             return false;
         },
         900);
@@ -156,7 +156,7 @@ TEST_F(DemoFigureMotionsTest, AShadowThePistolsReloadAndTheSwirlFlashingTheSword
                     if (hero->DistanceTo(g) < 300.0f && run.ScreenPointOf(Above(g->position, 10.0f)))
                         shadow = shadow || FrameDrawsShadowOf(run, *g->model);
                     else if (hero->actionState & Actor::kActionIdle)
-                        StepTowards(run, g->position);
+                        StepOnTheGroundTowards(run, g->position);
                     return shadow;
                 },
                 60 * 30);
@@ -237,7 +237,7 @@ TEST_F(DemoFigureMotionsTest, AShadowThePistolsReloadAndTheSwirlFlashingTheSword
                     }
                     if (!enemy || !(hero->actionState & Actor::kActionIdle)) return false;
                     lastFoe = enemy;
-                    if (!run.ClickWorld(Above(enemy->position, 10.0f), 1)) StepTowards(run, enemy->position);
+                    if (!run.ClickWorld(Above(enemy->position, 10.0f), 1)) StepOnTheGroundTowards(run, enemy->position);
                     return false;
                 },
                 120 * 30);

@@ -102,15 +102,6 @@ std::string Tooltip(DemoRun& run, const Item& item) {
     return MemoText("hint", "memo");
 }
 
-// A click on the ground a step from the hero towards the point, where it shows; false when no such
-// point shows.
-bool StepTowards(DemoRun& run, const Vec3& to) {
-    Actor* hero = Hero();
-    const float dx = to.x - hero->position.x, dz = to.z - hero->position.z;
-    const float distance = std::max(std::hypot(dx, dz), 1.0f);
-    const float step = std::min(distance, 60.0f) / distance;
-    return run.ClickWorld({hero->position.x + dx * step, hero->position.y, hero->position.z + dz * step}, 3);
-}
 
 // The hero clicks the item where it lies (walking towards it while it is off the screen) until
 // taken() tells it is his.

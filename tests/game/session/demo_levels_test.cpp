@@ -61,14 +61,6 @@ std::string HintLine() {
 
 Vec3 Above(const Vec3& at, float lift) { return {at.x, at.y + lift, at.z}; }
 
-// A click on the ground a step from the hero towards the point.
-bool StepTowards(DemoRun& run, const Vec3& to) {
-    Actor* hero = Hero();
-    const float dx = to.x - hero->position.x, dz = to.z - hero->position.z;
-    const float distance = std::max(std::hypot(dx, dz), 1.0f);
-    const float step = std::min(distance, 60.0f) / distance;
-    return run.ClickWorld({hero->position.x + dx * step, hero->position.y, hero->position.z + dz * step}, 3);
-}
 
 float Flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 

@@ -46,16 +46,6 @@ uint32_t ClearColour(const std::vector<std::string>& trace) {
     return 0;
 }
 
-// Whether a placed sound of that file holds one of OpenAL's voices (a person near it hears it).
-bool Heard(const std::string& file) {
-    LocationSounds* sounds = sound3D.activeSounds;
-    if (!sounds) return false;
-    for (int32_t i = 0; i < sounds->sources.count; ++i) {
-        const Sound3DSource* s = sounds->sources.data[i];
-        if (s->hasSource && s->name.find(file) != std::string::npos) return true;
-    }
-    return false;
-}
 
 // Whether two colours differ by at most a few steps in each channel: the clock starts to take its
 // hour back at once, a three-second blend that moves the colours a little each frame.
@@ -109,7 +99,7 @@ TEST_F(DemoTimeWeatherTest, TheRainHollowItsSpringShaftAndFirefliesAndTheRidgesN
         // The first view looks across to the plateau, whose escarpment wears the atlas's faces.
         EXPECT_GT(DrawsWith(trace, DrawnWith("data\\Terrain_Mdl\\escatlas")), 0) << "no escarpment tile wears the atlas";
         EXPECT_FALSE(Here()->weather.IsActive()) << "it rains in the valley by day";
-        EXPECT_FALSE(Heard("spring.wav")) << "the spring is heard from the entry, far from it";
+        EXPECT_FALSE(demo_run::SoundHeard("spring.wav")) << "the spring is heard from the entry, far from it";
 
         // Into the hollow.
         ASSERT_TRUE(WalkToward(run, kHollowX, kHollowZ, 35.0f, 1200)) << "the hero did not reach the rain hollow";
@@ -119,7 +109,7 @@ TEST_F(DemoTimeWeatherTest, TheRainHollowItsSpringShaftAndFirefliesAndTheRidgesN
         EXPECT_TRUE(Here()->weather.IsRunning()) << "no rain falls in the hollow";
         EXPECT_GT(Here()->weather.alive, 0) << "no raindrop is drawn in the hollow";
         EXPECT_EQ(ClearColour(trace) & 0xFFFFFFu, 0x58646Eu) << "the hollow's grey fog does not close in";
-        EXPECT_TRUE(Heard("spring.wav")) << "the spring is not heard in the hollow";
+        EXPECT_TRUE(demo_run::SoundHeard("spring.wav")) << "the spring is not heard in the hollow";
         int fireflies = 0;
         for (int frame = 0; frame < 20; ++frame) fireflies += DrawsWith(run.FrameTrace(), spark);
         EXPECT_EQ(fireflies, 0) << "fireflies show by day";

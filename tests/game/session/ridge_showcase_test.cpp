@@ -104,16 +104,6 @@ std::string Stuck(Actor* sentry) {
     return text;
 }
 
-// Whether a voice of that file name holds one of OpenAL's voices (a person near it hears it).
-bool VoiceHeard(const std::string& file) {
-    LocationSounds* sounds = sound3D.activeSounds;
-    if (!sounds) return false;
-    for (int32_t i = 0; i < sounds->sources.count; ++i) {
-        const Sound3DSource* s = sounds->sources.data[i];
-        if (s->hasSource && s->name.find(file) != std::string::npos) return true;
-    }
-    return false;
-}
 
 // The playing time, in the game's frames (30 a second), of one of the demo's 16-bit mono 22050 Hz
 // voices, from its file's size.
@@ -283,7 +273,7 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
             for (Line& line : call) {
                 if (sentry->IsSaying(line.key.c_str())) {
                     if (line.from < 0) line.from = run.frames;
-                    line.voiced = line.voiced || VoiceHeard(line.key + ".wav");
+                    line.voiced = line.voiced || demo_run::SoundHeard(line.key + ".wav");
                     if (sentry->speechText && !sentry->speechText->lines.empty()) line.words = sentry->speechText->lines[0].text;
                     // The sentry stands at its wait, the scene going on only when the line ends.
                     line.waited = line.waited && Stuck(sentry).find("the sentry at WAIT_FOR_HEAD_DIALOG") != std::string::npos;
