@@ -215,9 +215,11 @@ TEST_F(DemoLevelsTest, ArrowsFlyAndTheValleysFoesRaiseTheHeroAndTheGuardian) {
         {
             SCOPED_TRACE("the guardian's level");
             // The brawler up the road fought together: the guardian's share of its worth.
-            if (!messages.guardianLevel)
-                if (Actor* brawler = NearestOf("data\\actors\\brawler.actor"))
+            if (!messages.guardianLevel) {
+                if (Actor* brawler = NearestOf("data\\actors\\brawler.actor")) {
                     EXPECT_TRUE(Fell(run, brawler->id, look, 2400)) << "the brawler was not felled";
+                }
+            }
             EXPECT_GT(guardian->level, guardianLevel) << "the guardian's " << guardian->experience << " experience";
             EXPECT_TRUE(messages.guardianLevel) << "no \"msg.guardian.newLevel\" shown";
         }

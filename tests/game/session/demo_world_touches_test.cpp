@@ -110,8 +110,9 @@ TEST_F(DemoWorldTouchesTest, NamesOverHeadsAShakenTreeAndAFireballStoppedByACrat
             << "the pointer never rested on the goblin";
         EXPECT_GT(NameDrawsOver(run, *goblin), 0) << "no name shows over the goblin the pointer rests on";
         if (const auto p = run.ScreenPointOf(hero->position)) run.MoveTo(p->first + 150, p->second + 100, 2);
-        if (Here()->cursorObject.Get() != goblin)
+        if (Here()->cursorObject.Get() != goblin) {
             EXPECT_EQ(NameDrawsOver(run, *goblin), 0) << "the goblin's name shows with the pointer away from it";
+        }
 
         // The small tree by the road shakes when the hero walks right past it, and settles after.
         const std::vector<PlacedModel*> smallTrees = PlacedOf("tree.model", 1);
