@@ -66,7 +66,8 @@ TEST_F(DialogsCommand, TextFilesThatGiveNoEntrySaySoWithTheirFile) {
 TEST_F(DialogsCommand, TheDemoConfigurationListsTheDemoDialogues) {
     const std::string repository = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path().string();
     std::string out, err;
-    ASSERT_EQ(RunSubcommand(repository, "dialogs", {"data\\config\\config.txt"}, out, err), 0) << err;
+    // The dialogues are each language's: the language folder's own configuration names them.
+    ASSERT_EQ(RunSubcommand(repository, "dialogs", {"data\\local\\config.txt"}, out, err), 0) << err;
     EXPECT_EQ(err, "");
     for (const char* part : {R"({"general":[{"name":"welcome")", R"("variants":[{"tag":"VELT")",
                              R"("books":[{"name":"old_chronicle")", R"("groups":[{"owner":"smith")"})

@@ -68,8 +68,8 @@ constexpr float kDemoHollowX = 130.0f, kDemoHollowZ = -470.0f;
 void SetDemoDayShares(Location& location);
 // Paints the hollow's environment zone: its own light, rain and hidden sky. Before the lighting.
 void PaintRainHollow(Location& location);
-// The hollow's spring, night fireflies and invisible bank, the boulder the lake
-// mirrors, and the atlas faces along the plateau's escarpment. Before the walk network is made.
+// The hollow's spring, night fireflies and invisible bank, and the boulder the lake mirrors. Before
+// the walk network is made.
 bool PlaceValleyKinds(Location& location, std::string& error);
 // The shaft of light onto the ridge's track above the arrival point.
 bool PlaceRidgeKinds(Location& location, std::string& error);

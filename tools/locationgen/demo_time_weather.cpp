@@ -1,7 +1,7 @@
 // The valley's hollow east of the road south of the entry, where the weather is its own: an
 // environment zone with its own light, rain and no sky, a trickling spring heard as a placed sound,
 // fireflies that come out at night, and an invisible bank that the paths go round; a boulder by the
-// lake that the water mirrors, the atlas strip along the plateau's escarpment, the shaft of light over
+// lake that the water mirrors, the shaft of light over
 // the ridge's track, and the day's length both locations share.
 
 #include <cmath>
@@ -35,28 +35,6 @@ std::string At(const Location& location, float x, float z, float lift = 0.0f) {
 
 bool ReadObjectList(Location& location, const std::string& list, std::string& error) {
     return ReadDemoObjects(location, list, "the hollow's object list", error);
-}
-
-// Gives the escarpment along the plateau's western edge the atlas's faces, slot after slot, as the
-// editor's strip tool does from the tile the designer points at.
-void TextureEscarpmentWithAtlas(Location& location) {
-    if (!location.terrainModelLibrary) return;
-    TileAtlas* atlas = location.terrainModelLibrary->AcquireAtlas("data\\Terrain_Mdl\\escatlas");
-    if (!atlas) return;
-    // The first tiled cell met walking east along the plateau's middle row.
-    TerrainRect* start = nullptr;
-    for (float x = 200.0f; x < 700.0f && !start; x += kTerrainCellSize / 2.0f) {
-        TerrainRect* rect = location.TerrainRectAt(x, 0.0f);
-        if (rect && rect->tile) start = rect;
-    }
-    if (start) {
-        location.escarpmentAtlas = atlas;
-        location.cursorPatch = start;
-        location.TextureEscarpmentStrip(true);
-        location.cursorPatch = nullptr;
-        location.escarpmentAtlas = nullptr;
-    }
-    location.terrainModelLibrary->ReleaseAtlas(atlas);
 }
 
 }  // namespace time_weather
@@ -113,9 +91,7 @@ bool PlaceValleyKinds(Location& location, std::string& error) {
     const float bx = -230.0f, bz = -330.0f;
     list += " (obj MODEL " + time_weather::At(location, bx, bz) + " (name \"shore_boulder\") (mirror 1)"
             " (file \"data\\models\\demo\\rock.x\"))";
-    if (!time_weather::ReadObjectList(location, list, error)) return false;
-    time_weather::TextureEscarpmentWithAtlas(location);
-    return true;
+    return time_weather::ReadObjectList(location, list, error);
 }
 
 bool PlaceRidgeKinds(Location& location, std::string& error) {
