@@ -221,20 +221,20 @@ TEST_F(HeldCallsTest, AModeAskedByTheScriptsRenderChangesAtTheStep) {
 // left as any other, so its flag goes down.
 TEST_F(HeldCallsTest, TheLocationACopyReplacesIsLeft) {
     DesignersData data(root_.path);
-    data.Replace("levels/demo/demo.trn", "(flags\n)", "(flags\n (onActive \"demoActive\")\n)");
     data.Write("levels/copy.txt", "(size)\n(move 0 0)\n");
     if (HasFatalFailure()) return;
     demo_run::extraSwitches = demo_editor::Switches();
     RunApart(home_.path / "run", [](DemoRun& run) {
         demo_editor::LoadTheDemoInTheEditor(run);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
-        ASSERT_EQ(globalFlags.Lookup("demoActive", nullptr), 1) << "the demo location is not the active one";
+        // The valley holds its flag "in_valley" at 1 while it is the active location.
+        ASSERT_EQ(globalFlags.Lookup("in_valley", nullptr), 1) << "the demo location is not the active one";
         const Location* source = Here();
         ConsoleLine(run, "TerrainCopy('data\\\\levels\\\\copy.txt')");
         run.Frames(5);
         ASSERT_TRUE(Here() && Here() != source && Named("demo")) << "the copy did not take the demo's place";
         EXPECT_EQ(gameSession.visited.size(), 1u) << "the copy did not replace its source";
-        EXPECT_EQ(globalFlags.Lookup("demoActive", nullptr), 0) << "the location the copy replaced was not left";
+        EXPECT_EQ(globalFlags.Lookup("in_valley", nullptr), 0) << "the location the copy replaced was not left";
     });
 }
 
