@@ -81,15 +81,17 @@ bool SomeoneStandsAt(const Vec3& point) {
 // cursor points at nothing and nobody stands, tried in eight directions.
 std::optional<Vec3> OpenGroundNear(InputDriver& d, float distance) {
     const Vec3 from = Hero()->position;
-    for (int i = 0; i < 8; ++i) {
-        const float angle = static_cast<float>(i) * 0.785398f;
-        const Vec3 goal{from.x + distance * std::cos(angle), from.y, from.z + distance * std::sin(angle)};
-        if (SomeoneStandsAt(goal)) continue;
-        const auto point = d.ScreenPointOf(goal);
-        if (!point) continue;
-        d.MoveTo(point->first, point->second, 3);
-        if (Here()->cursorObject == nullptr && Here()->areaObject == nullptr) return goal;
-    }
+    // The nearest ring first; where the valley is crowded there (crates, foes, a fallen one), a wider one.
+    for (const float reach : {distance, distance * 2.0f, distance * 3.0f})
+        for (int i = 0; i < 8; ++i) {
+            const float angle = static_cast<float>(i) * 0.785398f;
+            const Vec3 goal{from.x + reach * std::cos(angle), from.y, from.z + reach * std::sin(angle)};
+            if (SomeoneStandsAt(goal)) continue;
+            const auto point = d.ScreenPointOf(goal);
+            if (!point) continue;
+            d.MoveTo(point->first, point->second, 3);
+            if (Here()->cursorObject == nullptr && Here()->areaObject == nullptr) return goal;
+        }
     return std::nullopt;
 }
 
@@ -143,18 +145,17 @@ bool LetTheHeroDie(InputDriver& d, bool* kitDrunk = nullptr) {
         EXPECT_TRUE(d.FramesUntil([] { return Hero()->HelperState(0) != kGuardianHere; }, 90))
             << "the HUD's helper button did not send the guardian away";
     }
-    // The whole life and the kits as the HUD shows them before the walk.
-    const int whole = LifeShown(d);
+    // The life and the kits as the HUD shows them before the walk (the fights may have left him
+    // hurt), and the whole life a kit gives back.
+    const int before = LifeShown(d);
+    const int whole = static_cast<int>(Hero()->maxHitPoints);
     const int kits = d.HudNumber("potions").value_or(0);
-    if (kitDrunk) {
-        EXPECT_EQ(whole, static_cast<int>(Hero()->maxHitPoints)) << "the hero sets out unhurt";
-        EXPECT_GT(kits, 0) << "the hero carries no kit";
-    }
+    if (kitDrunk) EXPECT_GT(kits, 0) << "the hero carries no kit";
     return d.FramesUntil(
         [&] {
             if (d.Shown("msg_restart_after_die")) return true;
             Actor* hero = Hero();
-            if (kitDrunk && !*kitDrunk && hero && !hero->IsDead() && LifeShown(d) > 0 && LifeShown(d) < whole) {
+            if (kitDrunk && !*kitDrunk && hero && !hero->IsDead() && LifeShown(d) > 0 && LifeShown(d) < before) {
                 *kitDrunk = true;
                 DrinkAKit(d, LifeShown(d), whole, kits);
                 return false;
