@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -135,14 +136,7 @@ void PaintMistZone(Location& location) {
     any.fogStart = 150.0f;
     any.fogEnd = 900.0f;
     any.fogColour = 0xA0B0C0;
-    for (TerrainRect* rect : location.rects)
-        for (int quarter = 0; quarter < 4; ++quarter) {
-            TerrainVertex* v[4];
-            rect->QuarterVertices(v, quarter);
-            const float x = (v[0]->position.x + v[2]->position.x) / 2.0f;
-            const float z = (v[0]->position.z + v[2]->position.z) / 2.0f;
-            if (LakeDistance(x, z) < 1.6f * kLakeRadius) rect->SetQuarterZone(quarter, 1);
-        }
+    PaintDemoZone(location, 1, [](float x, float z) { return LakeDistance(x, z) < 1.6f * kLakeRadius; });
 }
 
 std::string Fixed(float value) {
@@ -270,6 +264,17 @@ bool ReadObjects(Location& location, const std::string& text, std::string& error
 }
 
 }  // namespace
+
+void PaintDemoZone(Location& location, int zone, const std::function<bool(float, float)>& inside) {
+    for (TerrainRect* rect : location.rects)
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            TerrainVertex* v[4];
+            rect->QuarterVertices(v, quarter);
+            const float x = (v[0]->position.x + v[2]->position.x) / 2.0f;
+            const float z = (v[0]->position.z + v[2]->position.z) / 2.0f;
+            if (inside(x, z)) rect->SetQuarterZone(quarter, zone);
+        }
+}
 
 bool ReadDemoObjects(Location& location, const std::string& text, const char* what, std::string& error) {
     size_t position = 0;

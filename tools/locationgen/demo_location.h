@@ -10,6 +10,7 @@
 // first walks up the road.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ inline constexpr const char* kDemoRainSound = "data\\levels\\demo\\rain.wav";
 std::string DemoRainLoopWav();
 // A 16-bit mono WAV file of those samples at the demo sounds' rate (22050 Hz).
 std::string DemoMonoWav(const std::vector<int16_t>& samples);
+// Gives every quarter cell whose centre (x, z) lies inside that environment zone.
+void PaintDemoZone(Location& location, int zone, const std::function<bool(float, float)>& inside);
 // Reads a location file's object list (Parcon text) through the level object factory; what names
 // the list in the error when it does not parse.
 bool ReadDemoObjects(Location& location, const std::string& text, const char* what, std::string& error);

@@ -64,14 +64,9 @@ void PaintRainHollow(Location& location) {
     any.fogEnd = 1300.0f;
     any.fogColour = 0x58646E;
     any.lightColour = 0x8C9AB4;
-    for (TerrainRect* rect : location.rects)
-        for (int quarter = 0; quarter < 4; ++quarter) {
-            TerrainVertex* v[4];
-            rect->QuarterVertices(v, quarter);
-            const float x = (v[0]->position.x + v[2]->position.x) / 2.0f;
-            const float z = (v[0]->position.z + v[2]->position.z) / 2.0f;
-            if (std::hypot(x - kDemoHollowX, z - kDemoHollowZ) < time_weather::kHollowRadius) rect->SetQuarterZone(quarter, 2);
-        }
+    PaintDemoZone(location, 2, [](float x, float z) {
+        return std::hypot(x - kDemoHollowX, z - kDemoHollowZ) < time_weather::kHollowRadius;
+    });
 }
 
 bool PlaceValleyKinds(Location& location, std::string& error) {
