@@ -150,7 +150,9 @@ bool LetTheHeroDie(InputDriver& d, bool* kitDrunk = nullptr) {
     const int before = LifeShown(d);
     const int whole = static_cast<int>(Hero()->maxHitPoints);
     const int kits = d.HudNumber("potions").value_or(0);
-    if (kitDrunk) EXPECT_GT(kits, 0) << "the hero carries no kit";
+    if (kitDrunk) {
+        EXPECT_GT(kits, 0) << "the hero carries no kit";
+    }
     return d.FramesUntil(
         [&] {
             if (d.Shown("msg_restart_after_die")) return true;
