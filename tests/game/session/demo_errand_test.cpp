@@ -2,11 +2,14 @@
 // clicks and keys, demo_run.h): the guard's greeting, heard from the smith, gives the errand "Word from
 // the pass", whose row in the quest log (J) stays open on the ridge (the valley's own flag, held only
 // while the valley is played, reads 0 there) and is done, with its message, once the hero is back in
-// the valley.
+// the valley. While the map (opened with the HUD's compass) is read, the brawler who comes for the
+// hero holds where he stands, though the world goes on (the hero still walks away), and he comes on
+// once it is closed.
 
 #include "game/demo_run.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -53,6 +56,9 @@ protected:
 };
 
 bool Shown(const char* window) { return guiManager.FindVisibleWindow(window) != nullptr; }
+
+// How far apart two points stand on the ground.
+float Ground(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 void ConsoleLine(DemoRun& run, const std::string& line) {
     run.Strike("tab", 1);
@@ -135,7 +141,7 @@ bool UseTheBox(DemoRun& run, const char* box, const char* into) {
         900);
 }
 
-TEST_F(DemoErrandTest, TheGuardsErrandStaysOpenOnTheRidgeAndIsDoneBackInTheValley) {
+TEST_F(DemoErrandTest, TheErrandIsDoneBackInTheValleyAndTheBrawlerHoldsWhileTheMapIsRead) {
     demo_run::extraSwitches = {"-cheat"};
     demo_run::nullBackendMaker = MakeRecorder;
     RunApart(home_.path / "run", [](DemoRun& run) {
@@ -179,6 +185,61 @@ TEST_F(DemoErrandTest, TheGuardsErrandStaysOpenOnTheRidgeAndIsDoneBackInTheValle
             EXPECT_TRUE(run.FramesUntil([] { return BigTextShows("Quest complete: word from the pass"); }, 300))
                 << "no word that the errand is done";
             EXPECT_EQ(QuestMark(run, "Word from the pass"), "done");
+        }
+
+        {
+            // The map halts the creatures' minds: what one has set out to do he finishes, but he starts
+            // nothing new, so the brawler comes to a stand and stays there, the hero in his sight.
+            SCOPED_TRACE("the brawler holds while the map is read");
+            Actor* brawler = demo_run::NearestOf("data\\actors\\brawler.actor");
+            ASSERT_NE(brawler, nullptr) << "no brawler in the valley";
+            // The hero walks toward him, a short way at a time, until he is in the brawler's hearing.
+            const Vec3 start = brawler->position;
+            for (int stretch = 0; stretch < 80 && Ground(Hero()->position, brawler->position) > 200.0f; ++stretch) {
+                const Vec3 at = Hero()->position;
+                demo_run::WalkToward(run, at.x + (start.x - at.x) * 0.3f, at.z + (start.z - at.z) * 0.3f, 15.0f, 10);
+            }
+            const Vec3 heard = brawler->position;
+            ASSERT_TRUE(run.FramesUntil([&] { return Ground(brawler->position, heard) > 15.0f; }, 150))
+                << "the brawler never came for the hero; he stands " << Ground(Hero()->position, brawler->position)
+                << " away";
+            ASSERT_TRUE(run.ClickWidget("main", "compass"));
+            ASSERT_TRUE(Shown("map")) << "the compass opened no map";
+            // The map holds the creatures, not the world: the location still updates under it.
+            ASSERT_FALSE(guiManager.IsAnyWindowBlocking()) << "the map holds the whole game";
+            // What he had set out to do he finishes: he comes to a stand.
+            Vec3 last = brawler->position;
+            int still = 0;
+            EXPECT_TRUE(run.FramesUntil(
+                [&] {
+                    still = Ground(brawler->position, last) < 0.01f ? still + 1 : 0;
+                    last = brawler->position;
+                    return still >= 60;
+                },
+                600))
+                << "the brawler never came to a stand while the map was read";
+            const Vec3 held = brawler->position;
+            // Then the hero steps aside, by clicks on the ground beside the map: to one side of the line
+            // between them, or to the other, or away, whichever way is open.
+            const Vec3 from = Hero()->position, him = brawler->position;
+            const float apart = std::max(Ground(from, him), 1.0f);
+            const float ux = (from.x - him.x) / apart, uz = (from.z - him.z) / apart;
+            for (const auto& [dx, dz] : std::vector<std::pair<float, float>>{{-uz, ux}, {uz, -ux}, {ux, uz}}) {
+                if (Ground(Hero()->position, from) > 80.0f) break;
+                demo_run::WalkToward(run, from.x + dx * 130.0f, from.z + dz * 130.0f, 15.0f, 120);
+            }
+            EXPECT_GT(Ground(Hero()->position, from), 80.0f) << "the hero could not walk while the map was read";
+            // He stays there for two seconds more, the hero out of his reach and in his hearing.
+            run.Frames(60);
+            EXPECT_TRUE(Shown("map")) << "the map closed by itself";
+            EXPECT_LT(Ground(brawler->position, held), 0.01f) << "the brawler set out again while the map was read";
+            EXPECT_GT(Ground(brawler->position, Hero()->position), 80.0f) << "the hero stands in the brawler's reach";
+            EXPECT_LT(Ground(brawler->position, Hero()->position), 230.0f) << "the hero left the brawler's hearing";
+            ASSERT_TRUE(run.ClickWidget("main", "compass"));
+            ASSERT_FALSE(Shown("map")) << "the compass did not close the map";
+            const float waited = Ground(brawler->position, Hero()->position);
+            EXPECT_TRUE(run.FramesUntil([&] { return Ground(brawler->position, Hero()->position) < waited - 15.0f; }, 150))
+                << "the brawler did not come for the hero after the map was closed";
         }
     });
 }
