@@ -29,9 +29,9 @@ namespace {
 
 constexpr int kDemoGuardBehaviour = -3;  // below -2: a global behaviour of the location
 constexpr const char* kShoreFlight = "shore";
-// The shore's reach: it holds the hero's starting point, some 110 away, so the scene greets him at
-// once (the play tests of the valley count on that).
-constexpr int kShoreReach = 250;
+// The shore's reach: the beach around the point, well short of the hero's starting point (some 230
+// away) and of the road to the south gateway, so the scene starts only when he walks to the water.
+constexpr int kShoreReach = 70;
 constexpr const char* kShoreMusic = "data\\music\\demo_shore.ogg";
 // The point at the smith, and how near to it the hero must come with the sword.
 constexpr int kSmithPoint = 8, kSmithReach = 120;

@@ -72,7 +72,9 @@ TEST_F(DemoFallenAuraTest, TheEndlessAuraOfAFallenGoblinGoesWithIt) {
     RunApart(home_.path / "run", [](DemoRun& run) {
         run.BeginQuickGame();
         ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the hero choice";
-        ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000)) << "the intro never ended";
+        // The shore's scene heard first, as a player who begins there does.
+        demo_run::HearTheGuardAtTheShore(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
         Actor* goblin = NearestGoblin();
         ASSERT_NE(goblin, nullptr) << "no goblin in the demo";
         const WeakRef<Actor> kept = goblin;

@@ -113,8 +113,11 @@ TEST_F(DemoFlowTest, IntroductionPlayOptionsAndTheHerosDeath) {
         run.Strike("space", 3);
         ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after Play's slide";
         Location* game = Here();
+        // Down at the shore the guard's greeting gives the quest the log (J) shows.
+        demo_run::WalkToTheShoreScene(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
         ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f && !Here()->behaviours->HasActiveCutscene(nullptr); }, 3000))
-            << "the opening scene did not end";
+            << "the shore's scene did not end";
 
         // 3. Options inside the game.
         run.Strike("j", 5);

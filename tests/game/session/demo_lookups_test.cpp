@@ -298,8 +298,11 @@ void TheHeroPageAndTheIntro(DemoRun& run) {
     }
     ASSERT_TRUE(run.ClickWidget("menu", "play"));
     ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after Play";
-    // The intro's first line, then the break.
-    ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars > 0.0f; }, 300)) << "no intro";
+    // Walked down to the shore: the scene's first line, then the break.
+    const Vec3 entry = demo_run::Hero()->position;
+    demo_run::WalkToTheShoreScene(run);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars > 0.0f; }, 300)) << "no scene at the shore";
     run.FramesUntil([] { return guiManager.FindVisibleWindow("csDialog") != nullptr; }, 150);
     // Each line the intro's dialogue shows is skipped with its skip button, as a reader does.
     run.FramesUntil(
@@ -311,6 +314,7 @@ void TheHeroPageAndTheIntro(DemoRun& run) {
         600);
     ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f && InGame(); }, 900))
         << "Esc and Enter did not end the intro";
+    ASSERT_TRUE(demo_run::WalkToward(run, entry.x, entry.z, 20.0f, 60 * 30)) << "the hero did not come back from the shore";
 }
 
 // The pointer rests on each kind of creature and object the hero's screen shows, from where the hero

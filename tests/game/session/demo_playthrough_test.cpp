@@ -162,6 +162,28 @@ public:
         Frames(framesAfter);
     }
 
+    // A click at a window point as the window layer reports it: moved there, pressed, released.
+    void Click(int x, int y, int framesAfter = 10) {
+        PlatformEvent move;
+        move.type = PlatformEventType::MouseMove;
+        move.x = x;
+        move.y = y;
+        PlatformPostEvent(move);
+        Frames(1);
+        PlatformEvent down;
+        down.type = PlatformEventType::MouseDown;
+        down.x = x;
+        down.y = y;
+        down.value = 1;
+        down.clicks = 1;
+        PlatformPostEvent(down);
+        Frames(1);
+        PlatformEvent up = down;
+        up.type = PlatformEventType::MouseUp;
+        PlatformPostEvent(up);
+        Frames(framesAfter);
+    }
+
     fs::path UserFolder() const { return home_ / "user"; }
 
     uint64_t traceHash = 14695981039346656037ull;  // FNV-1a over every trace line
@@ -330,9 +352,14 @@ protected:
         // The smith: a click on him walks the hero over and opens his talk.
         auto* smith = AsActor(Named("trader"));
         ASSERT_NE(smith, nullptr) << "no smith by the road";
+        // The hero has not been down to the shore, so the smith first gives the guard's greeting: a
+        // click past his words.
         hero->Accost(smith);
-        ASSERT_TRUE(run.FramesUntil([] { return guiManager.FindVisibleWindow("actor_list") != nullptr; }, 150))
+        ASSERT_TRUE(run.FramesUntil([] { return guiManager.FindVisibleWindow("dialog_view") || guiManager.FindVisibleWindow("actor_list"); }, 150))
             << "the smith did not open his talk";
+        if (guiManager.FindVisibleWindow("dialog_view")) run.Click(600, 30);
+        ASSERT_TRUE(run.FramesUntil([] { return guiManager.FindVisibleWindow("actor_list") != nullptr; }, 60))
+            << "no topics after the smith's words";
 
         // His topic list offers the trade; choosing it (the row's click) opens his shop beside the
         // hero's inventory.

@@ -1,5 +1,6 @@
 // The start of a game of Velt as a player meets it (the whole program, headless, driven by keys and
-// clicks, demo_run.h): the lake shore's scene, in which the gate guard speaks with his face beside his
+// clicks, demo_run.h): nothing starts while the hero stands where he arrives; walked down to the
+// lake shore, its scene plays, in which the gate guard speaks with his face beside his
 // words, after which the valley's music is the shore's air; the sheet (U) shows the attributes of
 // Velt's definition.
 
@@ -56,12 +57,33 @@ TEST_F(DemoShoreTest, TheShoreSceneAndTheSheet) {
         run.BeginQuickGame();
         ASSERT_TRUE(run.FramesUntil(demo_run::InGame, 600)) << "no game after the hero choice";
         EXPECT_EQ(MusicPlaying(), kTheme);
+        const Vec3 start = demo_run::Hero()->position;
+
+        {
+            SCOPED_TRACE("where the hero arrives, nothing starts while he stands");
+            for (int frame = 0; frame < 5 * 30; ++frame) {
+                run.Frame();
+                const float moved = std::hypot(demo_run::Hero()->position.x - start.x, demo_run::Hero()->position.z - start.z);
+                if (moved > 5.0f || Here()->behaviours->HasActiveCutscene(nullptr) || guiManager.cutSceneBars != 0.0f ||
+                    globalFlags.Lookup("demo.lakeSeen", nullptr) != 0) {
+                    ADD_FAILURE() << "at frame " << frame << " the hero has moved " << moved << " (state "
+                                  << demo_run::Hero()->actionState << "), a scene " << (Here()->behaviours->HasActiveCutscene(nullptr) ? "plays" : "does not play")
+                                  << ", the bars show " << guiManager.cutSceneBars << ", demo.lakeSeen is "
+                                  << globalFlags.Lookup("demo.lakeSeen", nullptr);
+                    break;
+                }
+            }
+        }
 
         {
             SCOPED_TRACE("the shore's scene: the guard speaks, then the shore's air plays");
             demo_run::WalkToTheShoreScene(run);
             ASSERT_FALSE(testing::Test::HasFatalFailure());
             ASSERT_TRUE(Here()->behaviours->HasActiveCutscene(nullptr)) << "no scene at the shore";
+            // It began down on the beach, a walk away from where he arrived.
+            const Vec3 at = demo_run::Hero()->position, shore = demo_run::TheShore();
+            EXPECT_LT(std::hypot(at.x - shore.x, at.z - shore.z), 100.0f) << "the scene began away from the shore";
+            EXPECT_GT(std::hypot(at.x - start.x, at.z - start.z), 100.0f) << "the scene began where the hero arrived";
             ASSERT_TRUE(run.FramesUntil([] { return CutSceneDialog() && CutSceneDialog()->lineKey == "welcome_@01"; }, 600))
                 << "the guard's greeting did not show";
             EXPECT_NE(CutSceneDialog()->faceImage, nullptr) << "the guard's words show without his face";

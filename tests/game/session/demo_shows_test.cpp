@@ -267,7 +267,9 @@ TEST_F(DemoShowsTest, OneGameShowsTheNamesMessagesMarkersAndKeysTheDataGives) {
         ASSERT_FALSE(testing::Test::HasFatalFailure());
         for (const char* key : {"h", "f1", "enter"}) run.Strike(key);
         ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the hero choice";
-        ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000)) << "the intro never ended";
+        // The guard's greeting at the shore lets the smith speak of his work.
+        demo_run::HearTheGuardAtTheShore(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
         run.Frames(10);
 
         // A button's tooltip names its key.

@@ -177,6 +177,10 @@ TEST_F(DemoWorldTest, TreesShimmerAndRustleSnowIsTexturedAndAHeroRearsUpToCast) 
     RunApart(home_.path / "run", [](DemoRun& run) {
         run.BeginQuickGame();
         ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the hero choice";
+        // Walked down to the shore, the scene's camera flies over the lake with trees in view.
+        const Vec3 entry = Hero()->position;
+        demo_run::WalkToTheShoreScene(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
 
         // Shimmering: the crown's material, and the tints it shows over three seconds.
         const std::vector<PlacedModel*> trees = TallTrees();
@@ -201,7 +205,9 @@ TEST_F(DemoWorldTest, TreesShimmerAndRustleSnowIsTexturedAndAHeroRearsUpToCast) 
         EXPECT_NE(Here()->sounds.FindWave("data\\sounds\\click.wav"), nullptr) << "the trees' sway played no click";
         EXPECT_EQ(LogCapture::Text().find("wave file not found"), std::string::npos) << LogCapture::Text();
 
-        ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000)) << "the intro never ended";
+        ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000)) << "the shore's scene never ended";
+        // Back where he arrived, the enemies are within a cast.
+        ASSERT_TRUE(demo_run::WalkToward(run, entry.x, entry.z, 20.0f, 60 * 30)) << "the hero did not come back from the shore";
         run.Frames(5);
 
         // A script's snow, started from the console, falls as the flake picture, not as plain squares.

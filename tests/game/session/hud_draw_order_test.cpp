@@ -84,8 +84,10 @@ TEST_F(HudDrawOrderTest, TheWorldIsDrawnBeforeTheHudInEveryFrameOfPlay) {
         // The title gives way on Enter; the hero choice (H) takes Velt on F1, and Enter begins.
         run.BeginQuickGame();
         ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the hero choice";
-        // The intro plays without the HUD; it shows once the intro ends.
-        ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars != 0.0f; }, 300)) << "no intro";
+        // The shore's scene, walked down to, plays without the HUD; it shows once the scene ends.
+        demo_run::WalkToTheShoreScene(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars != 0.0f; }, 300)) << "no scene at the shore";
         uint32_t hudSheet = 0;
         const auto hudDrawn = [&] {
             hudSheet = HudPictureTexture("life", "frame");
@@ -101,7 +103,7 @@ TEST_F(HudDrawOrderTest, TheWorldIsDrawnBeforeTheHudInEveryFrameOfPlay) {
                 return false;
             },
             1200))
-            << "the HUD did not show after the intro";
+            << "the HUD did not show after the scene";
         // Frames of play, the enemies about: in each, the world first, then the HUD over it.
         for (int frame = 0; frame < 90; ++frame) {
             recorder->draws.clear();
