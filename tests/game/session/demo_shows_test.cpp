@@ -585,12 +585,17 @@ TEST_F(DemoShowsTest, OneGameShowsTheNamesMessagesMarkersAndKeysTheDataGives) {
             auto* sword = dynamic_cast<Item*>(Placed("sword"));
             ASSERT_NE(sword, nullptr);
             const Vec3 at = sword->position;
+            // Not where the HUD lies over it: the pointer there rests on the HUD.
             auto clickInView = [&](const Vec3& p) {
                 const auto point = run.ScreenPointOf(p);
                 if (!point || point->second > 395) return false;
+                run.MoveTo(point->first, point->second);
+                if (!guiManager.mouseFree) return false;
                 run.Click(point->first, point->second, 1, 1, 3);
                 return true;
             };
+            // First near it by clicks on open ground, where the sword may lie under the HUD's strip.
+            demo_run::WalkToward(run, at.x, at.z, 25.0f, 600);
             bool clicked = false;
             ASSERT_TRUE(run.FramesUntil(
                 [&] {
