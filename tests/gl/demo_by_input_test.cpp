@@ -132,6 +132,7 @@ void BeginNewGame(InputDriver& d) {
     // The first line waits on the scene's speech, which plays in real time: a loaded machine draws
     // many more frames before it than an idle one, so the wait is by the clock; a sanitizer build
     // sharing its processors with the rest of the suite took more than five minutes to it.
+    const Vec3 arrival = Hero()->position;
     Vec3 shore = Hero()->position;
     for (const BehaviourEvent* event : Here()->behaviours->events)
         if (event->name && *event->name == "Lake shore" && !event->points.points.empty()) shore = event->points.points[0].base;
@@ -180,6 +181,29 @@ void BeginNewGame(InputDriver& d) {
                 heroOnScreen->second < 576)
         << "the hero shows at " << heroOnScreen->first << ", " << heroOnScreen->second;
     EXPECT_LT(std::sqrt(SquaredDistance(Here()->camera.eye, Hero()->position)), 450.0f) << "the camera looks from too far to see the hero";
+    // Back up from the shore by clicks on open ground to where he arrived, near the things by the road.
+    ASSERT_TRUE(d.FramesUntil(
+        [&] {
+            Actor* hero = Hero();
+            const float dx = arrival.x - hero->position.x, dz = arrival.z - hero->position.z;
+            const float distance = std::max(std::hypot(dx, dz), 1.0f);
+            if (distance < 20.0f) return true;
+            if (!(hero->actionState & Actor::kActionIdle)) return false;
+            const float step = std::min(distance, 60.0f) / distance;
+            for (const float aside : {0.0f, 0.5f, -0.5f}) {
+                Vec3 at = {hero->position.x + (dx - aside * dz) * step, 0.0f, hero->position.z + (dz + aside * dx) * step};
+                at.y = Here()->TerrainHeightAt(at.x, at.z);
+                const auto point = d.ScreenPointOf(at);
+                if (!point) continue;
+                d.MoveTo(point->first, point->second, 1);
+                if (Here()->cursorObject || Here()->areaObject) continue;
+                d.ClickWorld(at, 1, 1);
+                break;
+            }
+            return false;
+        },
+        1800))
+        << "the hero did not come back from the shore";
 }
 
 void WalkAndPickUp(InputDriver& d) {

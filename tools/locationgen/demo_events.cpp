@@ -29,8 +29,10 @@ namespace {
 
 constexpr int kDemoGuardBehaviour = -3;  // below -2: a global behaviour of the location
 constexpr const char* kShoreFlight = "shore";
-// The shore's reach: the beach around the point, well short of the hero's starting point (some 230
-// away) and of the road to the south gateway, so the scene starts only when he walks to the water.
+// The scene starts on the beach down the shore, this far south-west of the flight's point, within this
+// reach: well short of the hero's starting point (some 230 away) and of the road to the south gateway,
+// so the scene starts only when he walks down to the water.
+constexpr float kShoreWalkX = -32.0f, kShoreWalkZ = -120.0f;
 constexpr int kShoreReach = 70;
 constexpr const char* kShoreMusic = "data\\music\\demo_shore.ogg";
 // The point at the smith, and how near to it the hero must come with the sword.
@@ -168,7 +170,7 @@ bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ,
     shore->cutScene = 1;
     EventPoint point;
     point.id = 1;
-    point.SetBase({shoreX, shoreY, shoreZ});
+    point.SetBase({shoreX + kShoreWalkX, shoreY, shoreZ + kShoreWalkZ});
     shore->points.points.push_back(point);
     bool declared = Declare(*shore, actionRegistry.conditions, "HeroNearPoint", {1, kShoreReach, "", 0, 0, 0, 400});
     declared = AddActions(*shore, manager, {

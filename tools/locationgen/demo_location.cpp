@@ -629,10 +629,8 @@ bool BuildDemoLocation(Location& location, std::string& error) {
     if (!PlaceGroundItems(location, error)) return false;
     if (!PlaceKitAndGuardian(location, error)) return false;
     if (!PlaceSceneryExtra(location, error)) return false;
-    // The shore on the lake's south-east side, on the beach some 230 south of the entry: the hero
-    // walks down there to start its scene, which does not reach where he arrives.
-    const float shoreX = kLakeX + 0.87f * (kLakeRadius + 40.0f), shoreZ = kLakeZ - 0.5f * (kLakeRadius + 40.0f);
-    if (!AddDemoEvents(location, shoreX, kWaterLevel, shoreZ, error)) return false;
+    // The shore on the lake's east side, where the road's travellers come down to the water.
+    if (!AddDemoEvents(location, kLakeX + kLakeRadius + 40.0f, kWaterLevel, kLakeZ, error)) return false;
 
     // The hours come last, once everything lit stands: each keeps the colours of all of it, so that
     // the hours' snapshots are of one size and blend into each other.
