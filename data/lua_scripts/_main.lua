@@ -75,6 +75,28 @@ if titleWindow then
   GUIVisible(titleWindow, 1, 0, 0)
 end
 
+-- The title's backdrop: a picture drawn ahead, with the depth of each pixel, which
+-- data\gui\backdrop\title.txt describes (its tile file and the camera it was drawn with). The
+-- program builds the tile file from the source images in data_src\gui\backdrop the first time;
+-- without them the title keeps its plain dark background. The title ends by freeing it: a loaded
+-- background stops the frame's clearing, as its tiles would cover the screen. It is loaded by the
+-- title's first Update: start-up resets the background after this script has run.
+function LoadTitleBackdrop()
+  titleBackdropTried = 1
+  if FileExists("data\\gui\\backdrop\\title.bkg") or FileExists("data_src\\gui\\backdrop\\title.tga") then
+    BkgLoad("data\\gui\\backdrop\\title.txt")
+    titleBackdrop = 1
+  end
+end
+
+-- The backdrop's tiles over the whole screen, the picture scaled to it; drawn first, before the
+-- HUD's 2D drawing, with no blending (a tile's alpha holds its depth index).
+function DrawTitleBackdrop()
+  SetBlending("1 0")
+  BkgSetViewport(0, 0, BkgBitmapWidth(), BkgBitmapHeight())
+  BkgDraw1()
+end
+
 -- Where the parts of the title screen go on a screen of w x h pixels (y upwards), as boxes
 -- {x, y, w, h} that never overlap: the HUD panel along the bottom edge with the sprite and the frame
 -- line in it; the title and the hints where data\gui\title.win puts them on its 1024 x 768 screen
@@ -195,6 +217,7 @@ function Update()
     EndGame()
   end
   if not titleShown then return end
+  if not titleBackdropTried then LoadTitleBackdrop() end
   if KbdStruck("esc") then
     Exit()
   end
@@ -212,6 +235,11 @@ end
 function EndTitle()
   titleShown = nil
   if titleWindow then GUIVisible(titleWindow, 0) end
+  if titleBackdrop then
+    titleBackdrop = nil
+    BkgFree()
+    BkgSetViewport(0, 0, 0, 0)
+  end
 end
 
 -- The introduction, once the title has had its time (Enter on the title goes to the menu at once):
@@ -257,7 +285,7 @@ function DrawTitle(box)
   local w = ScreenWidth()
   local h = ScreenHeight()
   SprSetCurrentFrame()
-  DrawRectangle({x = 0, y = 0, z = 0}, w, h, RGBA(0.06, 0.08, 0.16))
+  if not titleBackdrop then DrawRectangle({x = 0, y = 0, z = 0}, w, h, RGBA(0.06, 0.08, 0.16)) end
   local e = box.emblem
   SprSetCurrentFrame(emblem, 0)
   DrawRectangle({x = e.x + emblemSwing * box.swing, y = e.y, z = 0}, e.w, e.h, RGBA(1, 1, 1))
@@ -343,6 +371,7 @@ end
 
 function Render()
   local box = TitleLayout(ScreenWidth(), ScreenHeight())
+  if titleShown and titleBackdrop then DrawTitleBackdrop() end
   DrawRidgeSnow()
   HUDBegin()
   SetBlending("sa 1-sa")
