@@ -1,10 +1,11 @@
 -- The main script: run once at start-up; the frame step calls Update and Render.
 -- The title screen: a pre-rendered backdrop (a plain dark background without its files), the title
 -- and the key hints in a GUI window the script fills (data\gui\title.win), the emblem swung from
--- side to side by a task, and the HUD panel, with the demo music playing. Space clicks, Esc quits. The title is a splash: it gives way to the menu
--- (data\gui\menu.txt) at once on Enter, or after TITLE_FRAMES frames to the introduction (a movie and
--- a slide show that end at the menu); from then on the menu has the keys and the title draws nothing:
--- its panel would cover the menu's pages, the game's HUD and the cut-scenes' subtitles.
+-- side to side by a task, and the HUD panel, with the demo music playing. Space clicks, Esc quits.
+-- The title is a splash: it gives way to the menu (data\gui\menu.txt) at once on Enter, or after
+-- TITLE_FRAMES frames to the introduction (a movie and a slide show that end at the menu); from then
+-- on the menu has the keys and the title draws nothing: its panel would cover the menu's pages, the
+-- game's HUD and the cut-scenes' subtitles.
 
 WAIT_FLAG("demoStarted", 1)
 updates = 0
