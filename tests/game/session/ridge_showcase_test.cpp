@@ -177,6 +177,13 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
         run.Click(screenW / 2, screenH / 2);
         ASSERT_TRUE(run.FramesUntil([] { return ShownSlideShow() == nullptr; }, 150)) << "a click did not end the ridge's slide show";
         run.Frames(30);
+        // The shrine sleeps until the scene: the pointer over it finds nothing to use.
+        LevelObject* sleeping = Named("ridge_shrine");
+        ASSERT_NE(sleeping, nullptr);
+        const auto shrineShown = run.ScreenPointOf({sleeping->position.x, sleeping->position.y + 30.0f, sleeping->position.z});
+        ASSERT_TRUE(shrineShown) << "the shrine is out of view from the arrival point";
+        run.MoveTo(shrineShown->first, shrineShown->second, 2);
+        EXPECT_EQ(Here()->areaObject, nullptr) << "the pointer finds the shrine before the scene wakes it";
         LevelObject* wind = Named("ridge_wind");
         LevelObject* crate = Named("ridge_crate");
         ASSERT_NE(wind, nullptr);
