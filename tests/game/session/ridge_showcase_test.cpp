@@ -1,8 +1,9 @@
 // The ridge's scene, played as a player meets it (the whole program headless, demo_run.h): clicks
 // take the hero through the portal to the ridge, where the ridge's own slide show greets him, and
 // walk him up the track to the pass, and the scene plays there. What a person sees and hears is
-// checked on the way: the text, the chime and the wind, the far thunder (its emitter's state: the
-// test's sound device plays no 3D source), the sliding crate, the sentry at its stone, the goblin
+// checked on the way: the sleeping shrine, which the pointer passes over before the scene, the text,
+// the chime and the wind, the far thunder (its emitter's state: the test's sound device plays no 3D
+// source), the sliding crate, the sentry at its stone, the goblin
 // gone and the archer fallen, the info line, the woken shrine, and the storm's effects ended when
 // the scene is over; in the pictures drawn, the vapour rising from the vent by the arrival point,
 // the storm's cloud bank, grey light and snow flurry and the rain the tree's gust brings while the
