@@ -222,7 +222,8 @@ DynamicObject* Place(Location& location, const char* path, float x, float z, std
 }
 
 // The level objects the scene moves and sounds: the wind (silent until the scene), the far thunder,
-// the tree and the crate, and the shrine, an active box that does nothing until the scene wakes it.
+// the tree and the crate, and the shrine, an active box switched off (the pointer passes over it)
+// until the scene wakes it.
 bool PlaceLevelObjects(Location& location, std::string& error) {
     auto at = [&](float x, float z, float lift = 0.0f) {
         char text[96];
@@ -243,7 +244,7 @@ bool PlaceLevelObjects(Location& location, std::string& error) {
     list += " (obj MODEL " + at(-20.0f, 20.0f) + " (name \"ridge_crate\") (file \"data\\models\\demo\\crate.mdl\"))";
     list += " (obj DEV_POINT " + at(shrine.x + 40.0f, shrine.z) + " (name \"ridge_shrine_stand\"))";
     list += " (obj DEV_ACTIVE_BOX " + at(shrine.x, shrine.z) +
-            " (name \"ridge_shrine\") (abType EVENT) (parInt0 0) (startObj \"ridge_shrine_stand\") (scale 40 60 40))";
+            " (name \"ridge_shrine\") (abType EVENT) (parInt0 0) (startObj \"ridge_shrine_stand\") (scale 40 60 40) (off 1))";
     size_t position = 0;
     std::string buffer;
     ParconList* parsed = ParconParseString(true, list.c_str(), &position, buffer);
