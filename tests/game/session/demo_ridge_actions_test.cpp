@@ -1,23 +1,22 @@
 // The ridge's scene seen for what it does to the hero and his way home (one play, demo_run.h): clicks
 // take the hero through the portal to the ridge and up the track to the pass. While the scene plays
 // the storm's bolts flash between its two ends and a volley of arrows falls on the hero, whose life
-// holds at half, where the volley stops (the HUD shows it so after the scene); when the scene is over the bolts are gone. Then,
-// as a player does it: the HUD's portal button, pressed, leaves the hero on the ridge (the storm bars
-// the way home); the compass opens the map, on which the far end of the track now shows explored;
-// a walk to the spring heals the hero faster than his own mending; and the woken shrine, clicked,
-// takes his med kit (the HUD's potion count falls) and leads home.
+// holds at half, where the volley stops (the HUD shows it so after the scene); when the scene is over
+// the bolts are gone. Then, as a player does it: the HUD's portal button, pressed, leaves the hero on
+// the ridge (the storm bars the way home); the compass opens the map, on which the far end of the
+// track now shows explored; a walk to the spring heals the hero faster than his own mending; and the
+// woken shrine, clicked, takes his med kit (the HUD's potion count falls) and leads home.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/textures/load_pending_textures.h"
 #include "app/textures/texture_manager.h"
 #include "characters/actor/actor.h"
-#include "game/demo_magic.h"
 #include "game/demo_run.h"
 #include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
