@@ -1,9 +1,12 @@
-// The Options page's texture quality as a player sets it, by clicks on its drawn selector and on Back,
-// in one start of the demo: the boulders' stone and the trees' bark, shipped as RDS files with their
-// mip chains, are uploaded again without their largest levels at "Low" and whole again at "High"; the
-// other textures (TGA, one level) stay as they were, and the choice is stored in the settings file.
+// The sizes of the pictures a player sees, in one start of the demo. The Options page's texture
+// quality, set by clicks on its drawn selector and on Back: the boulders' stone and the trees' bark,
+// shipped as RDS files with their mip chains, are uploaded again without their largest levels at
+// "Low" and whole again at "High"; the other textures (TGA, one level) stay as they were, and the
+// choice is stored in the settings file. Then the window resized by the player: the pointer takes the
+// cursor sheet made for the screen size (1280 x 1024 and more), drawn texel for texel.
 
 #include "game/demo_run.h"
+#include "support/draw_recorder.h"
 
 #include <fstream>
 #include <iterator>
@@ -20,7 +23,7 @@
 #include "screens/widgets/gui_list.h"
 
 namespace {
-namespace demo_texture_quality {
+namespace demo_picture_sizes {
 
 using demo_run::DemoRun;
 using demo_run::RunApart;
@@ -28,22 +31,28 @@ using demo_run::RunApart;
 // Every texture upload of the run, "ID WxH levels=N", kept across frames (the trace is not).
 std::vector<std::string> uploads;
 
-class UploadsBackend : public NullBackend {
+class UploadsBackend : public draw_recording::DrawRecorder {
 public:
     uint32_t CreateTexture(const ImageDesc& image) override {
-        const uint32_t id = NullBackend::CreateTexture(image);
+        const uint32_t id = DrawRecorder::CreateTexture(image);
         uploads.push_back(std::to_string(id) + " " + std::to_string(image.width) + "x" + std::to_string(image.height) +
                           " levels=" + std::to_string(image.levelCount));
         return id;
     }
 };
 
-class DemoTextureQualityTest : public demo_run::DemoTest {
+UploadsBackend* recorded = nullptr;
+
+class DemoPictureSizesTest : public demo_run::DemoTest {
 protected:
-    DemoTextureQualityTest() : DemoTest("veltor_demo_texture_quality") {}
+    DemoPictureSizesTest() : DemoTest("veltor_demo_picture_sizes") {}
     void SetUp() override {
         DemoTest::SetUp();
-        demo_run::nullBackendMaker = [] { return std::unique_ptr<NullBackend>(std::make_unique<UploadsBackend>()); };
+        demo_run::nullBackendMaker = [] {
+            auto made = std::make_unique<UploadsBackend>();
+            recorded = made.get();
+            return std::unique_ptr<NullBackend>(std::move(made));
+        };
     }
     void TearDown() override { demo_run::nullBackendMaker = nullptr; }
 };
@@ -113,6 +122,31 @@ bool Drawn(DemoRun& run, const char* bareName) {
     return false;
 }
 
+// The pointer as the next frame draws it: the sheet it is drawn from and its height on the screen.
+std::string Pointer(DemoRun& run) {
+    recorded->draws.clear();
+    run.Frame();
+    const Texture* small = Named("cursors");
+    const Texture* large = Named("cursors_1280");
+    const auto id = [](const Texture* t) { return t && t->handle ? renderDevice->BackendTexture(t->handle) : 0u; };
+    std::string seen;
+    for (const draw_recording::Drawn& d : recorded->draws) {
+        const char* sheet = d.texture == 0 ? nullptr : d.texture == id(small) ? "cursors" : d.texture == id(large) ? "cursors_1280" : nullptr;
+        if (sheet) seen = std::string(sheet) + " " + std::to_string(static_cast<int>(d.highY - d.lowY + 0.5f)) + " high";
+    }
+    return seen.empty() ? "no pointer drawn" : seen;
+}
+
+// The player drags the window's border to a new size; the window system reports the client area.
+void ResizeWindow(DemoRun& run, int width, int height) {
+    PlatformEvent size;
+    size.type = PlatformEventType::Size;
+    size.x = width;
+    size.y = height;
+    run.Post(size);
+    run.Frames(3);
+}
+
 std::string SettingsText(const DemoRun& run) {
     std::string text;
     for (const auto& entry : std::filesystem::directory_iterator(run.ConfigFolder())) {
@@ -122,7 +156,7 @@ std::string SettingsText(const DemoRun& run) {
     return text;
 }
 
-TEST_F(DemoTextureQualityTest, LowQualityUploadsTheRdsTexturesWithoutTheirLargestLevels) {
+TEST_F(DemoPictureSizesTest, TextureQualityDropsMipLevelsAndALargeWindowTakesTheLargeCursorSheet) {
     RunApart(home_.path / "run", [](DemoRun& run) {
         run.Frames(5);
         run.Strike("enter");
@@ -162,8 +196,24 @@ TEST_F(DemoTextureQualityTest, LowQualityUploadsTheRdsTexturesWithoutTheirLarges
         run.Frames(3);
         EXPECT_EQ(SizeOf("rock_stone"), "128x128 levels=8");
         EXPECT_EQ(SizeOf("tree_bark"), "64x64 levels=7");
+
+        // The pointer: at 640 x 480 the 1024 x 768 sheet scaled down (32 * 480 / 768 = 20 high); the
+        // window made 1280 x 1024 takes the large screens' sheet at its own 32; made small again,
+        // the first sheet again.
+        run.MoveTo(320, 240);
+        EXPECT_EQ(Pointer(run), "cursors 20 high");
+        ResizeWindow(run, 1280, 1024);
+        ASSERT_EQ(renderDevice->height, 1024) << "the window did not take its new size";
+        run.MoveTo(640, 500);
+        EXPECT_EQ(Pointer(run), "cursors_1280 32 high");
+        ResizeWindow(run, 1000, 700);
+        run.MoveTo(500, 300);
+        EXPECT_EQ(Pointer(run), "cursors 29 high") << "a screen smaller than 1280 x 1024 by width plus height";
+        ResizeWindow(run, 1920, 1080);
+        run.MoveTo(900, 500);
+        EXPECT_EQ(Pointer(run), "cursors_1280 34 high") << "a screen larger than every sheet's takes the largest";
     });
 }
 
-}  // namespace demo_texture_quality
+}  // namespace demo_picture_sizes
 }  // namespace
