@@ -26,6 +26,7 @@
 #include "fx/kinds/shot2_effect.h"
 #include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
+#include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/skills/skill.h"
 #include "magic/spells/spell.h"
