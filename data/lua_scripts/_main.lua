@@ -1,10 +1,11 @@
 -- The main script: run once at start-up; the frame step calls Update and Render.
--- The title screen: a dark background, the title and the key hints in a GUI window the script fills
--- (data\gui\title.win), the emblem swung from side to side by a task, and the HUD panel, with the
--- demo music playing. Space clicks, Esc quits. The title is a splash: it gives way to the menu
--- (data\gui\menu.txt) at once on Enter, or after TITLE_FRAMES frames to the introduction (a movie and
--- a slide show that end at the menu); from then on the menu has the keys and the title draws nothing:
--- its panel would cover the menu's pages, the game's HUD and the cut-scenes' subtitles.
+-- The title screen: a pre-rendered backdrop (a plain dark background without its files), the title
+-- and the key hints in a GUI window the script fills (data\gui\title.win), the emblem swung from
+-- side to side by a task, and the HUD panel, with the demo music playing. Space clicks, Esc quits.
+-- The title is a splash: it gives way to the menu (data\gui\menu.txt) at once on Enter, or after
+-- TITLE_FRAMES frames to the introduction (a movie and a slide show that end at the menu); from then
+-- on the menu has the keys and the title draws nothing: its panel would cover the menu's pages, the
+-- game's HUD and the cut-scenes' subtitles.
 
 WAIT_FLAG("demoStarted", 1)
 updates = 0
@@ -73,6 +74,28 @@ if titleWindow then
   GUISetActMemo(titleWindow, "hints")
   GUIActMemoSetText(HINT .. "|" .. CLICK)
   GUIVisible(titleWindow, 1, 0, 0)
+end
+
+-- The title's backdrop: a picture drawn ahead, with the depth of each pixel, which
+-- data\gui\backdrop\title.txt describes (its tile file and the camera it was drawn with). The
+-- program builds the tile file from the source images in data_src\gui\backdrop the first time;
+-- without them the title keeps its plain dark background. The title ends by freeing it: a loaded
+-- background stops the frame's clearing, as its tiles would cover the screen. It is loaded by the
+-- title's first Update: start-up resets the background after this script has run.
+function LoadTitleBackdrop()
+  titleBackdropTried = 1
+  if FileExists("data\\gui\\backdrop\\title.bkg") or FileExists("data_src\\gui\\backdrop\\title.tga") then
+    BkgLoad("data\\gui\\backdrop\\title.txt")
+    titleBackdrop = 1
+  end
+end
+
+-- The backdrop's tiles over the whole screen, the picture scaled to it; drawn first, before the
+-- HUD's 2D drawing, with no blending (a tile's alpha holds its depth index).
+function DrawTitleBackdrop()
+  SetBlending("1 0")
+  BkgSetViewport(0, 0, BkgBitmapWidth(), BkgBitmapHeight())
+  BkgDraw1()
 end
 
 -- Where the parts of the title screen go on a screen of w x h pixels (y upwards), as boxes
@@ -195,6 +218,7 @@ function Update()
     EndGame()
   end
   if not titleShown then return end
+  if not titleBackdropTried then LoadTitleBackdrop() end
   if KbdStruck("esc") then
     Exit()
   end
@@ -212,6 +236,12 @@ end
 function EndTitle()
   titleShown = nil
   if titleWindow then GUIVisible(titleWindow, 0) end
+  if titleBackdrop then
+    titleBackdrop = nil
+    BkgFree()
+    -- The view and the mouse's mapping cover the whole screen again.
+    BkgSetViewport(0, 0, 0, 0)
+  end
 end
 
 -- The introduction, once the title has had its time (Enter on the title goes to the menu at once):
@@ -257,7 +287,7 @@ function DrawTitle(box)
   local w = ScreenWidth()
   local h = ScreenHeight()
   SprSetCurrentFrame()
-  DrawRectangle({x = 0, y = 0, z = 0}, w, h, RGBA(0.06, 0.08, 0.16))
+  if not titleBackdrop then DrawRectangle({x = 0, y = 0, z = 0}, w, h, RGBA(0.06, 0.08, 0.16)) end
   local e = box.emblem
   SprSetCurrentFrame(emblem, 0)
   DrawRectangle({x = e.x + emblemSwing * box.swing, y = e.y, z = 0}, e.w, e.h, RGBA(1, 1, 1))
@@ -343,6 +373,7 @@ end
 
 function Render()
   local box = TitleLayout(ScreenWidth(), ScreenHeight())
+  if titleShown and titleBackdrop then DrawTitleBackdrop() end
   DrawRidgeSnow()
   HUDBegin()
   SetBlending("sa 1-sa")

@@ -27,6 +27,10 @@ DynamicObject* Lying(const char* definition);
 // Where a thing lying on the ground shows: a little above the point it lies on.
 Vec3 Above(const Vec3& ground);
 float GroundDistance(const Vec3& a, const Vec3& b);
+// One click on open ground a step of at most 60 towards the goal, short of it by 15 (or as long a step
+// to one side, where something lies in the way): a click on an enemy would fight it, one on an item
+// take it, one on a box use it. False when no such ground shows.
+bool StepTowards(InputDriver& d, const Vec3& goal);
 // The share of the title panel's box (bottom left) in the panel's dark blue.
 double PanelShare(const InputDriver::Picture& picture);
 // The folder the screenshots are kept in, under the build.

@@ -297,17 +297,31 @@ void CastASpell(InputDriver& d) {
     ASSERT_GT(manaBefore, 0.0f) << "the mana bar shows no mana";
     const Actor* nearest = NearestEnemy();
     ASSERT_NE(nearest, nullptr) << "no enemy in the demo";
-    const int32_t target = nearest->id;
-    // The right button casts at the enemy where it shows, until the spell has gone off.
+    int32_t target = nearest->id;
+    // The right button casts at the enemy where it shows, until the spell has gone off. One the
+    // guardian kills first gives way to the nearest left; one out of the spell's reach (a right click
+    // on it starts no cast) is walked towards, a step at a time.
+    int tries = 0;
     EXPECT_TRUE(d.FramesUntil(
         [&] {
             if (BarHeight(d, "mana") < manaBefore) return true;
             Actor* enemy = Present(target);
-            if (enemy && !enemy->IsDead() && !(hero->actionState & Actor::kActionCasting))
+            if (!enemy || enemy->IsDead()) {
+                enemy = NearestEnemy();
+                if (!enemy) return false;
+                target = enemy->id;
+            }
+            if (hero->actionState & Actor::kActionCasting) return false;
+            if (++tries % 4 == 0 && (hero->actionState & Actor::kActionIdle) &&
+                GroundDistance(hero->position, enemy->position) > 60.0f) {
+                StepTowards(d, enemy->position);
+                d.Frames(20);
+            } else {
                 d.ClickWorld(Above(enemy->position), 3);
+            }
             return false;
         },
-        600))
+        900))
         << "a right click on the enemy with a spell chosen did not use mana";
     std::printf("the mana bar fell from %.0f to %.0f pixels\n", manaBefore, BarHeight(d, "mana"));
 }

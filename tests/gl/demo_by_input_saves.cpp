@@ -167,22 +167,7 @@ bool LetTheHeroDie(InputDriver& d, bool* kitDrunk = nullptr) {
             if (!enemy) return false;
             const float distance = GroundDistance(hero->position, enemy->position);
             if (distance < 25.0f) return false;
-            // A step of at most 60 towards it, on the ground short of it; where something lies there
-            // (an item a fight dropped), a step as long to one side of it.
-            const float step = std::min(distance - 15.0f, 60.0f) / distance;
-            const float towardX = (enemy->position.x - hero->position.x) * step;
-            const float towardZ = (enemy->position.z - hero->position.z) * step;
-            for (const float side : {0.0f, 0.5f, -0.5f, 1.0f, -1.0f}) {
-                const Vec3 goal{hero->position.x + towardX - towardZ * side, hero->position.y,
-                                hero->position.z + towardZ + towardX * side};
-                // Only on open ground: a click on an enemy would fight it, one on an item take it.
-                const auto point = d.ScreenPointOf(goal);
-                if (!point) continue;
-                d.MoveTo(point->first, point->second, 1);
-                if (Here()->cursorObject != nullptr) continue;
-                d.ClickAt(point->first, point->second, 1, 1);
-                break;
-            }
+            StepTowards(d, enemy->position);
             return false;
         },
         30 * 240);

@@ -26,6 +26,7 @@
 #include "game/session/game_session.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
+#include "level/level_object_manager.h"
 #include "platform/path_resolver.h"
 #include "gl/demo_by_input.h"
 #include "support/input_driver.h"
@@ -67,6 +68,26 @@ DynamicObject* Lying(const char* definition) {
 Vec3 Above(const Vec3& ground) { return {ground.x, ground.y + 3.0f, ground.z}; }
 
 float GroundDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+bool StepTowards(InputDriver& d, const Vec3& goal) {
+    const Actor* hero = Hero();
+    const float distance = GroundDistance(hero->position, goal);
+    const float step = std::min(distance - 15.0f, 60.0f) / distance;
+    const float towardX = (goal.x - hero->position.x) * step;
+    const float towardZ = (goal.z - hero->position.z) * step;
+    for (const float side : {0.0f, 0.5f, -0.5f, 1.0f, -1.0f}) {
+        const Vec3 at{hero->position.x + towardX - towardZ * side, hero->position.y,
+                      hero->position.z + towardZ + towardX * side};
+        const auto point = d.ScreenPointOf(at);
+        if (!point) continue;
+        d.MoveTo(point->first, point->second, 1);
+        // Nor on a box a click would use (the gateway south would take him off to the ridge).
+        if (Here()->cursorObject != nullptr || Here()->areaObject || Here()->levelObjects->pickedAreaObject) continue;
+        d.ClickAt(point->first, point->second, 1, 1);
+        return true;
+    }
+    return false;
+}
 
 // The panel's box lies 16 pixels from the left and bottom edges, 440 x 72; the demo's ground and the
 // HUD there are not blue.

@@ -1,4 +1,5 @@
-// demogen RANDOM.bin EMBLEM.tga HALO.tga SPARK.tga PANEL.tga CURSORS.tga: writes the demo content's binary files.
+// demogen RANDOM.bin EMBLEM.tga HALO.tga SPARK.tga PANEL.tga CURSORS.tga CURSORS_1280.tga: writes the demo content's
+// binary files.
 // demogen frames DIR: writes the demo effects' frame textures into DIR (effect_frames.h).
 //
 // RANDOM.bin: 4096 little-endian 32-bit floats in 0 .. 1 from a fixed seed, the recorded random
@@ -16,6 +17,9 @@
 // reach: grey) and target_far (in a ranged weapon's longer reach: amber) in the second; stop (Shift
 // held: the hero stands and strikes where it is) below reserve, and unreserve (over a reserved item in
 // the reserve mode: the padlock open) beside stop.
+// CURSORS_1280.tga: the same sheet for screens of 1280 x 1024 and more, where a cursor is drawn texel for
+// texel rather than stretched: each picture casts a soft shadow down and to the right, which keeps the
+// thin pointer easy to find on a large screen.
 
 #include <algorithm>
 #include <cmath>
@@ -206,12 +210,23 @@ uint32_t CursorSheetPixel(int x, int y) {
     return CursorPixel(cell.shape, cell.colour, x % kCursorSize, y % kCursorSize);
 }
 
+// The large screens' sheet: the pictures with a translucent shadow two texels down and right.
+uint32_t CursorSheetPixelLarge(int x, int y) {
+    const uint32_t own = CursorSheetPixel(x, y);
+    if (own != 0) return own;
+    const int sx = x - 2, sy = y - 2;
+    // The shadow stays inside its own cell of the sheet.
+    if (sx < 0 || sy < 0 || sx / kCursorSize != x / kCursorSize || sy / kCursorSize != y / kCursorSize) return 0;
+    return CursorSheetPixel(sx, sy) != 0 ? 0x60000000u : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "frames") == 0) return WriteEffectFrames(argv[2]) ? 0 : 1;
-    if (argc != 7) {
-        std::fprintf(stderr, "usage: demogen RANDOM.bin EMBLEM.tga HALO.tga SPARK.tga PANEL.tga CURSORS.tga\n");
+    if (argc != 8) {
+        std::fprintf(stderr,
+                     "usage: demogen RANDOM.bin EMBLEM.tga HALO.tga SPARK.tga PANEL.tga CURSORS.tga CURSORS_1280.tga\n");
         return 64;
     }
     if (!WriteRandomTable(argv[1])) {
@@ -236,6 +251,10 @@ int main(int argc, char** argv) {
     }
     if (!WriteSquareImage(argv[6], kCursorSheetSize, CursorSheetPixel)) {
         std::fprintf(stderr, "demogen: cannot write %s\n", argv[6]);
+        return 1;
+    }
+    if (!WriteSquareImage(argv[7], kCursorSheetSize, CursorSheetPixelLarge)) {
+        std::fprintf(stderr, "demogen: cannot write %s\n", argv[7]);
         return 1;
     }
     return 0;

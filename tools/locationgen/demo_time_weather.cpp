@@ -78,9 +78,11 @@ bool PlaceValleyKinds(Location& location, std::string& error) {
     // Fireflies over the hollow's grass, by night only.
     list += " (obj DEV_FX " + time_weather::At(location, x, z, 30.0f) +
             " (name \"hollow_fireflies\") (time NIGHT) (fxs (fx \"data\\fx\\demo\\fireflies.gen\")))";
-    // The hollow's steep east bank: an invisible wall the walking paths go round.
+    // The hollow's steep east bank: an invisible wall the walking paths go round, a crate stretched to
+    // 200 along the north-south line, 100 high and 30 thick (a scale counts world units per model
+    // unit: 50 keeps a crate's size).
     list += " (obj DEV_INVIS_MODEL " + time_weather::At(location, x + time_weather::kHollowRadius + 30.0f, z) +
-            " (name \"hollow_bank\") (angs 0 1.5708 0) (model \"data\\models\\demo\\crate.mdl\") (scale 4 2 0.6)"
+            " (name \"hollow_bank\") (angs 0 1.5708 0) (model \"data\\models\\demo\\crate.mdl\") (scale 200 100 30)"
             " (cutPaths 1))";
     // A boulder on the lake's eastern shore, mirrored in the water.
     const float bx = -230.0f, bz = -330.0f;

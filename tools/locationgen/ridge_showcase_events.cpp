@@ -4,13 +4,15 @@
 // cutscene plays: the music stops, a chime and a line of text, the wind, embers and a snow flurry
 // start, a storm's grey light falls (by day; the clock keeps another hour's light), the map of the
 // pass is revealed, the tree sways in a gust after which rain falls on the track, the crate slides, a
-// healing spring, a field of sparks, a thunder storm and a missile volley start, the camera flies
+// healing spring, a field of sparks, a thunder storm and a volley of arrows at the hero start (his life
+// held at half, where the volley ends), the portal home is barred, the camera flies
 // over the pass while the sentry walks to a stone, calls to the hero above its head (two voiced
 // lines), fights the air and the barrel, shows off and reports; the goblin runs to the shrine and is
 // gone, and the archer on the slope falls. When the sentry is done the storm ends, the day's clear
 // light returns, an info line tells of the shrine, and the shrine becomes an event box whose use
-// turns it into a portal home. Nothing stirs before the hero walks up the pass: the creatures stand
-// with their minds off. The first arrival shows the ridge's own slide show.
+// turns it into a portal home, taking his med kit and lifting the bar. Nothing stirs before the hero
+// walks up the pass: the creatures stand with their minds off. The first arrival shows the ridge's
+// own slide show.
 
 #include <bit>
 #include <cstdint>
@@ -41,12 +43,13 @@ constexpr int kGlobalBehaviour = -3;  // below -2: a global behaviour of the loc
 constexpr const char* kPassFlight = "pass";
 // The callable events (ids of OnCall events).
 constexpr int kShowcaseBroken = 2, kRunnerYields = 3, kShrineUsed = 4, kShrineGlow = 5, kSentryLeft = 6,
-              kGustOver = 7;
+              kGustOver = 7, kHeroSpared = 8;
 
 // The pass's points (x, z), by event point id.
 struct PassPoint {
     int id;
     float x, z;
+    float lift = 0.0f;  // above the ground
 };
 constexpr PassPoint kPoints[] = {
     {1, 0.0f, -110.0f},   // the trigger on the track, above the arrival point
@@ -58,13 +61,18 @@ constexpr PassPoint kPoints[] = {
     {7, 120.0f, 40.0f},   // the storm's eastern end
     {8, -60.0f, 60.0f},   // the shrine
     {9, 0.0f, 230.0f},    // the track's northern end, down to the valley
+    {10, -120.0f, 40.0f, 80.0f},  // where the volley leaves, above the storm's western end, clear of the crest
 };
 
 Vec3 Ground(const Location& location, float x, float z) { return {x, location.TerrainHeightAt(x, z), z}; }
 
 Vec3 PointAt(const Location& location, int id) {
     for (const PassPoint& point : kPoints)
-        if (point.id == id) return Ground(location, point.x, point.z);
+        if (point.id == id) {
+            Vec3 at = Ground(location, point.x, point.z);
+            at.y += point.lift;
+            return at;
+        }
     return {};
 }
 
@@ -222,7 +230,8 @@ DynamicObject* Place(Location& location, const char* path, float x, float z, std
 }
 
 // The level objects the scene moves and sounds: the wind (silent until the scene), the far thunder,
-// the tree and the crate, and the shrine, an active box that does nothing until the scene wakes it.
+// the tree and the crate, and the shrine, an active box switched off (the pointer passes over it)
+// until the scene wakes it.
 bool PlaceLevelObjects(Location& location, std::string& error) {
     auto at = [&](float x, float z, float lift = 0.0f) {
         char text[96];
@@ -243,7 +252,7 @@ bool PlaceLevelObjects(Location& location, std::string& error) {
     list += " (obj MODEL " + at(-20.0f, 20.0f) + " (name \"ridge_crate\") (file \"data\\models\\demo\\crate.mdl\"))";
     list += " (obj DEV_POINT " + at(shrine.x + 40.0f, shrine.z) + " (name \"ridge_shrine_stand\"))";
     list += " (obj DEV_ACTIVE_BOX " + at(shrine.x, shrine.z) +
-            " (name \"ridge_shrine\") (abType EVENT) (parInt0 0) (startObj \"ridge_shrine_stand\") (scale 40 60 40))";
+            " (name \"ridge_shrine\") (abType EVENT) (parInt0 0) (startObj \"ridge_shrine_stand\") (scale 40 60 40) (off 1))";
     size_t position = 0;
     std::string buffer;
     ParconList* parsed = ParconParseString(true, list.c_str(), &position, buffer);
@@ -309,7 +318,7 @@ bool AddRidgeShowcase(Location& location, BehaviourManager& manager, std::string
     BehaviourEvent* scene = build.Event(nullptr, "Pass showcase", 0, "HeroNearPoint", {1, 60, "", 0, 0, 0, 400}, {1});
     scene->cutScene = 1;
     scene->breakEvent = kShowcaseBroken;
-    for (int id : {2, 3, 4, 5, 6, 7, 8}) {
+    for (int id : {2, 3, 4, 5, 6, 7, 8, 10}) {
         EventPoint at;
         at.id = id;
         at.SetBase(PointAt(location, id));
@@ -401,6 +410,8 @@ bool AddRidgeShowcase(Location& location, BehaviourManager& manager, std::string
     build.Actions(scene, {
         {"Wind silent", "StopStaticSound", {"ridge_wind"}, true},  // at loading, until the scene
         {"Hush", "StopMusic", {}},
+        // The storm bars the portal home until the shrine is used (or the scene is cut short).
+        {"Portal barred", "SetPortalBlock", {1}},
         {"Chime", "PlaySound", {"data\\sounds\\beep8.wav"}},
         {"Words", "ShowText", {"ridge.showcase", 1}},
         {"Read", "WaitForText", {"ridge.showcase"}},
@@ -420,9 +431,13 @@ bool AddRidgeShowcase(Location& location, BehaviourManager& manager, std::string
         {"Storm", "SetThunderGenerator",
          {kParentPoint + 6, kParentPoint + 7, 4.0, 2, -1.0, 0.0, "data\\fx\\demo\\bolt.shot2", "ridge_thunder", 1, 0,
           1.5, 200.0}},
+        // Arrows fly at the hero from above the storm's western end; he cannot fall below half his
+        // life here (the scene's object is the hero who walked into it), and at half the volley ends.
+        // Each arrow strikes once: a streak's fire, burning a little every frame, would pass the limit.
+        {"Hero's limit", "SetHpLimit", {-1, 0.5, kHeroSpared}},
         {"Volley", "SetMissileGenerator",
-         {kParentPoint + 6, kParentPoint + 7, -1.0, 0.0, 2.0, 300.0, 2.0, "data\\items\\missiles\\firebolt.missile",
-          "ridge_volley", 1, 1.0, 0.0, 0.0, 0, 200.0}},
+         {kParentPoint + 10, kParentPoint + 7, -1.0, 30.0, 1.0, 0.0, 0.0, "data\\items\\missiles\\arrow.missile",
+          "ridge_volley", 2, 1.0, 0.0, 0.0, -2, 300.0}},
         {"Runner's limit", "SetHpLimit", {runnerId, 0.5, kRunnerYields}},
         {"Flight", "SetBehaviour", {kGlobalBehaviour, flight}},
         {"Runner", "SetBehaviour", {runnerId, runnerShow}},
@@ -476,14 +491,18 @@ bool AddRidgeShowcase(Location& location, BehaviourManager& manager, std::string
     // The runner at half its life yields (it only runs its errand: nothing hurts it unless the hero does).
     BehaviourEvent* yields = build.Event(nullptr, "Runner yields", kRunnerYields, "OnCall", {});
     build.Actions(yields, {{"Yield", "ShowText", {"ridge.runnerYields", 1}}, {"Runner stands down", "ClearBehaviour", {runnerId}}});
-    // The shrine used: it names the sentry as the teller of the ridge's note, takes a healing potion
-    // the hero carries, and becomes a portal home.
+    // The shrine used: it lifts the storm's bar on the portal home, names the sentry as the teller of
+    // the ridge's note, takes a med kit the hero carries, and becomes a portal home.
     BehaviourEvent* shrine = build.Event(nullptr, "Shrine used", kShrineUsed, "OnCall", {});
     build.Actions(shrine, {
+        {"Portal open", "SetPortalBlock", {0}},
         {"Home", "SetPortal", {"ridge_shrine", "data\\levels\\demo\\demo.trn", "portal_stand", 0}},
         {"Told by the sentry", "SetDialogToldBy", {sentryId, "ridge_warning"}},
-        {"Offering", "RemoveItem", {-2, "healing_potion", 1, 0}},
+        {"Offering", "RemoveItem", {-2, "medkit", 1, 0}},
     });
+    // The hero brought to half his life by the volley: it ends.
+    BehaviourEvent* spared = build.Event(nullptr, "Hero spared", kHeroSpared, "OnCall", {});
+    build.Actions(spared, {{"Volley ends", "StopMissileGenerator", {"ridge_volley"}}, {"Spared", "ShowText", {"ridge.spared", 1}}});
     // The shrine glows while something stands at it.
     BehaviourEvent* glow = build.Event(nullptr, "Shrine glow", kShrineGlow, "OnCall", {}, {8});
     build.Actions(glow, {{"Glow", "RunFx", {kParentPoint + 8, 2.0, "data\\fx\\demo\\halo.glow", "ridge_glow", 1.0}}});
@@ -495,7 +514,8 @@ bool AddRidgeShowcase(Location& location, BehaviourManager& manager, std::string
     build.Actions(imp, {{"Imp freed", "DemonFree", {-1}}});
     // The track's northern end leads down to the valley.
     BehaviourEvent* north = build.Event(nullptr, "Down to the valley", 0, "HeroNearPoint", {9, 50, "", 0, 0, 0, 400}, {9});
-    build.Actions(north, {{"Valley", "SetTrn", {"data\\levels\\demo\\demo.trn"}}});
+    // The storm's bar on the portal stays behind on the ridge: the valley's portal leads back here.
+    build.Actions(north, {{"Bar lifted", "SetPortalBlock", {0}}, {"Valley", "SetTrn", {"data\\levels\\demo\\demo.trn"}}});
     if (!build.Finish()) {
         error = "an event function of the ridge's showcase is not registered";
         return false;

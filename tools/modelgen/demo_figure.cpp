@@ -206,6 +206,20 @@ Pose Bore(float t) {
     return p;
 }
 
+// At ease, the stance of a village or a talk: upright, the hands clasped behind the back, the weight
+// on the left leg with the right knee a little bent, breathing slowly.
+Pose AtEase(float t) {
+    Pose p;
+    p.lean = -2 + 1.0f * Wave(t);
+    p.nod = 2 * Wave(t, 1);
+    p.shoulder[0] = p.shoulder[1] = -20;
+    p.elbow[0] = p.elbow[1] = -60 + 3 * Wave(t);
+    p.hip[0] = 8;
+    p.knee[0] = 14;
+    p.drop = 0.4f + 0.2f * Wave(t);
+    return p;
+}
+
 // The right arm swings over and down in front; the blow lands half way.
 Pose Attack(float t) {
     Pose p;
@@ -417,6 +431,7 @@ const Motion kMotions[] = {
     {"run", 0.6f, 9, true, Run},
     {"walk_back", 1.0f, 9, true, WalkBack},
     {"bore", 2.4f, 13, false, Bore},
+    {"idle_at_ease", 3.0f, 13, true, AtEase},
     {"attack", 1.0f, 11, false, Attack},
     {"uppercut", 1.0f, 11, false, Uppercut},
     {"swirl", 1.2f, 13, false, Swirl},
@@ -627,6 +642,7 @@ VELTOR_FIGURE_MOTION(walk)
 VELTOR_FIGURE_MOTION(run)
 VELTOR_FIGURE_MOTION(walk_back)
 VELTOR_FIGURE_MOTION(bore)
+VELTOR_FIGURE_MOTION(idle_at_ease)
 VELTOR_FIGURE_MOTION(attack)
 VELTOR_FIGURE_MOTION(uppercut)
 VELTOR_FIGURE_MOTION(swirl)
@@ -663,7 +679,8 @@ const std::vector<DemoModel>& FigureDemoModels() {
         {"models/demo/worm/goblin_mesh.raw", MakeGoblinMesh},
         {"models/demo/worm/goblin_skin.tga", MakeGoblinSkin},
         kFile_idle, kBox_idle, kFile_walk, kBox_walk, kFile_run, kBox_run, kFile_walk_back, kBox_walk_back,
-        kFile_bore, kBox_bore, kFile_attack, kBox_attack, kFile_uppercut, kBox_uppercut, kFile_swirl, kBox_swirl,
+        kFile_bore, kBox_bore, kFile_idle_at_ease, kBox_idle_at_ease,
+        kFile_attack, kBox_attack, kFile_uppercut, kBox_uppercut, kFile_swirl, kBox_swirl,
         kFile_die, kBox_die,
         kFile_magic, kBox_magic, kFile_magic_fire, kBox_magic_fire, kFile_magic_ground, kBox_magic_ground,
         kFile_hit, kBox_hit, kFile_recoil, kBox_recoil, kFile_recoil_up, kBox_recoil_up, kFile_recoil_down,

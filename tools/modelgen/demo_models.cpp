@@ -6,7 +6,7 @@ const std::vector<DemoModel>& DemoModels() {
     static const std::vector<DemoModel> models = [] {
         std::vector<DemoModel> all = {
             {"models/demo/rock.x", MakeDemoRock},
-            {"models/demo/rock_stone.tga", MakeDemoRockTexture},
+            {"models/demo/rock_stone.rds", MakeDemoRockTexture},
             {"models/demo/worm/worm_skeleton.raw", MakeWormSkeleton},
             {"models/demo/worm/worm_mesh.raw", MakeWormMesh},
             {"models/demo/worm/worm_idle.raw", MakeWormIdle},
@@ -33,7 +33,7 @@ const std::vector<DemoModel>& DemoModels() {
             {"models/demo/tree/tree_sway00.mdl", MakeTreeSway0},
             {"models/demo/tree/tree_sway01.mdl", MakeTreeSway1},
             {"models/demo/tree/tree_sway02.mdl", MakeTreeSway2},
-            {"models/demo/tree/tree_bark.tga", MakeTreeBark},
+            {"models/demo/tree/tree_bark.rds", MakeTreeBark},
             {"models/demo/tree/tree_leaves.tga", MakeTreeLeaves},
             {"models/demo/tree/tree_leaves00.tga", MakeTreeLeaves0},
             {"models/demo/tree/tree_leaves01.tga", MakeTreeLeaves1},

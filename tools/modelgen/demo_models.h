@@ -18,7 +18,7 @@ struct DemoModel {
 const std::vector<DemoModel>& DemoModels();
 
 // models/demo/rock.x: a lumpy stone with a mossy top, in the text form of .x files, and its stone
-// texture rock_stone.tga.
+// texture rock_stone.rds (with its mip chain).
 std::string MakeDemoRock();
 std::string MakeDemoRockTexture();
 

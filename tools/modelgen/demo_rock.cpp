@@ -1,6 +1,6 @@
 // The rock is an icosahedron split once into 80 triangles, its corners pushed in and out by a fixed
 // pattern and its bottom flattened so it sits on the ground. Triangles facing up are moss, the rest
-// stone (textured by rock_stone.tga); normals are left to the importer, which smooths them.
+// stone (textured by rock_stone.rds); normals are left to the importer, which smooths them.
 
 #include <algorithm>
 #include <array>
@@ -11,6 +11,7 @@
 
 #include "demo_models.h"
 #include "mdl2_writer.h"
+#include "rds_writer.h"
 #include "x_file_writer.h"
 
 namespace {
@@ -82,7 +83,7 @@ std::string MakeDemoRock() {
     stone.name = "Stone";
     stone.colour[0] = 0.55f, stone.colour[1] = 0.53f, stone.colour[2] = 0.5f;
     // The loader textures a mesh by its first material; the moss keeps its colour for other readers.
-    stone.texture = "rock_stone.tga";
+    stone.texture = "rock_stone.rds";
     stone.power = 8.0f;
     stone.specular[0] = stone.specular[1] = stone.specular[2] = 0.1f;
     XMaterialDesc moss;
@@ -103,8 +104,9 @@ std::string MakeDemoRock() {
 }
 
 std::string MakeDemoRockTexture() {
-    // Grey stone speckled lighter and darker by a fixed hash of the texel.
-    constexpr int kSize = 32;
+    // Grey stone speckled lighter and darker by a fixed hash of the texel, at 128 texels with its mip
+    // chain (RDS): the boulders are what the texture quality setting visibly coarsens.
+    constexpr int kSize = 128;
     std::vector<uint32_t> texels;
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
@@ -112,5 +114,5 @@ std::string MakeDemoRockTexture() {
             const uint32_t grey = 120u + (hash >> 7) % 48u;
             texels.push_back(0xFF000000u | grey << 16 | (grey - 4u) << 8 | (grey - 10u));
         }
-    return WriteTga32(kSize, kSize, texels);
+    return WriteRds32WithMips(kSize, kSize, texels);
 }

@@ -10,6 +10,7 @@
 
 #include "demo_models.h"
 #include "mdl2_writer.h"
+#include "rds_writer.h"
 
 namespace {
 
@@ -107,10 +108,13 @@ std::string MakeTreeSway1() { return Tree(kSway[1]); }
 std::string MakeTreeSway2() { return Tree(kSway[2]); }
 
 std::string MakeTreeBark() {
+    // Four dark furrows across, at 64 texels with its mip chain (RDS), so the texture quality setting
+    // coarsens the trunks.
+    constexpr int kSize = 64;
     std::vector<uint32_t> texels;
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) texels.push_back(x % 4 == 0 ? 0xFF3B2612u : 0xFF6B4A2Au);
-    return WriteTga32(16, 16, texels);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) texels.push_back(x % 16 < 4 ? 0xFF3B2612u : 0xFF6B4A2Au);
+    return WriteRds32WithMips(kSize, kSize, texels);
 }
 
 std::string MakeTreeLeaves() { return Leaves(0xFF2F7A2Cu, 0xFF5FA84Au); }

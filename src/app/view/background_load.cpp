@@ -20,7 +20,7 @@
 namespace {
 
 // The statements of a background description file and the depth switch of its picture.
-constexpr auto kBackgroundKeys = MakeKeyTable("background", "",
+constexpr auto kBackgroundKeys = MakeKeyTable("background", "gui/backdrop/*.txt",
     "background",
     "-h",
     "bitmap",

@@ -18,7 +18,7 @@
 namespace {
 
 // The statements of a camera view file.
-constexpr auto kCameraViewKeys = MakeKeyTable("camera view", "",
+constexpr auto kCameraViewKeys = MakeKeyTable("camera view", "gui/backdrop/*.txt",
     "end",
     "parallel",
     "rx",

@@ -22,13 +22,18 @@
 #include "fx/core/effect_instance.h"
 #include "fx/core/effect_library.h"
 #include "fx/core/effect_list.h"
+#include "fx/kinds/bunch_effect.h"
 #include "fx/kinds/shot2_effect.h"
 #include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
+#include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/skills/skill.h"
 #include "magic/spells/spell.h"
 #include "models/nodes/model_node.h"
+#include "models/skeletal/animation_group.h"
+#include "models/skeletal/model_animation.h"
+#include "models/skeletal/skeletal_model_instance.h"
 #include "sound/sound3d.h"
 #include "support/temp_folder.h"
 #include "world/location/location.h"
@@ -271,8 +276,8 @@ TEST_F(DemoEffectsTest, MiresStormShieldAndHealing) {
 }
 
 // Kesh's call aimed at the ground beside the goblin: a flare turns over the called goblin; on the
-// spot the rune ring lies under a shaft of light, and a swarm of lights sways over it while the
-// called walk there.
+// spot the rune ring lies under a shaft of light, and a swarm of lights sways over it (the worm's
+// "rest" motions) while the called walk there.
 TEST_F(DemoEffectsTest, KeshsCallMarksTheSpotAndTheCalled) {
     RunApart(home_.path / "kesh", [](DemoRun& run) {
         BeginAs(run, "f3");
@@ -295,6 +300,14 @@ TEST_F(DemoEffectsTest, KeshsCallMarksTheSpotAndTheCalled) {
         };
         EXPECT_TRUE(near("data\\fx\\demo\\shaft.rect")) << "no shaft of light stands on the called spot";
         EXPECT_TRUE(near("data\\fx\\demo\\swarm.bunch")) << "no swarm of lights over the called spot";
+        // The swarm sways by the worm's "rest" group: its slow sway or its wave, picked by chance.
+        for (EffectInstance* instance : RunningHere("data\\fx\\demo\\swarm.bunch")) {
+            const auto* bunch = dynamic_cast<const BunchEffect*>(instance->effect.get());
+            const ModelAnimation* sway = bunch && bunch->model ? bunch->model->currentAnimation : nullptr;
+            ASSERT_NE(sway, nullptr) << "the swarm's worm plays nothing";
+            EXPECT_TRUE(sway->sourceGroup && sway->sourceGroup->name == "rest") << "the swarm plays " << sway->name;
+            EXPECT_TRUE(sway->name == "idle" || sway->name == "wave") << sway->name;
+        }
         EXPECT_TRUE(near("data\\fx\\demo\\ring.rect")) << "no rune ring on the called spot";
         EXPECT_TRUE(run.FramesUntil([&] { return Carries(goblinHere(), "data\\fx\\demo\\flare.rect"); }, 30))
             << "no flare over the called goblin";

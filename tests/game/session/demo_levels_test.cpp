@@ -1,5 +1,6 @@
-// Levels and fights as a first play meets them: the hero and the guardian rise levels from the
-// valley's foes (the big messages, the HUD's points and the
+// Levels and fights as a first play meets them: the goblin struck turns on the hero and claws back
+// (its attack motion plays, the life the HUD shows falls); the hero and the guardian rise levels from
+// the valley's foes (the big messages, the HUD's points and the
 // sheet's belief say so), the archer's arrow is seen flying before it hurts, and the raiders on the
 // ridge, a type first met there, stand scaled to the experience of the valley's foes. The whole
 // program headless on the repository's data, played by clicks and keys.
@@ -59,7 +60,18 @@ std::string HintLine() {
     return text;
 }
 
-Vec3 Above(const Vec3& at, float lift) { return {at.x, at.y + lift, at.z}; }
+// The hero's life as the HUD's number shows it; -1 when it shows none.
+int LifeShown() {
+    const std::string text = Shows("main", "hpValue");
+    return text.empty() || text.find_first_not_of("0123456789") != std::string::npos ? -1 : std::stoi(text);
+}
+
+// A line typed into the console (Tab opens it with "-cheat") and run with Enter.
+void ConsoleLine(DemoRun& run, const std::string& line) {
+    run.Strike("tab", 1);
+    run.Type(line, 1);
+    run.Return(2);
+}
 
 
 float Flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -80,6 +92,20 @@ Actor* Living(int32_t id) {
     return actor && !actor->IsDead() ? actor : nullptr;
 }
 
+// A click on the object where the pointer, moved up its body, rests on it (the location's pointed
+// object is it): what lies behind, the lever's box by the goblin's round among them, is not used.
+bool ClickOn(DemoRun& run, const DynamicObject* object) {
+    for (float height : {10.0f, 20.0f, 5.0f, 30.0f}) {
+        const auto shown = run.ScreenPointOf({object->position.x, object->position.y + height, object->position.z});
+        if (!shown) continue;
+        run.MoveTo(shown->first, shown->second, 1);
+        if (Here()->cursorObject.Get() != object) continue;
+        run.Click(shown->first, shown->second, 1, 1, 1);
+        return true;
+    }
+    return false;
+}
+
 // Strikes the foe by clicks on it until it falls, the hero drinking (his life set full) when low and
 // the gateway's question refused; look is called each frame.
 bool Fell(DemoRun& run, int32_t id, const std::function<void()>& look, int frames) {
@@ -92,7 +118,7 @@ bool Fell(DemoRun& run, int32_t id, const std::function<void()>& look, int frame
             if (hero->hitPoints < 0.4f * hero->maxHitPoints) hero->SetHitPoints(hero->maxHitPoints);
             if (guiManager.FindVisibleWindow("gateway")) run.Strike("esc", 5);
             if (hero->actionState & Actor::kActionIdle)
-                if (!run.ClickWorld(Above(foe->position, 10.0f), 1)) StepTowards(run, foe->position);
+                if (!ClickOn(run, foe)) StepTowards(run, foe->position);
             return false;
         },
         frames);
@@ -127,17 +153,34 @@ TEST_F(DemoLevelsTest, ArrowsFlyAndTheValleysFoesRaiseTheHeroAndTheGuardian) {
             ASSERT_NE(goblin, nullptr);
             const int32_t id = goblin->id;
             const float goblinLife = goblin->hitPoints;
-            bool struck = false;
+            bool struck = false, swung = false, clawed = false, finishing = false;
+            int life = LifeShown();
+            ASSERT_GT(life, 0) << "the HUD shows no life";
             const bool felled = Fell(
                 run, id,
                 [&] {
                     look();
                     Actor* g = Living(id);
                     if (g && g->hitPoints < goblinLife) struck = true;
+                    // Struck, it turns on the hero: its swing plays, and the life shown falls at a
+                    // blow of its.
+                    if (g && struck && demo_run::Playing(g).rfind("attack", 0) == 0) swung = true;
+                    const int shown = LifeShown();
+                    clawed |= struck && shown >= 0 && shown < life && hero->lastAttackerId == id;
+                    life = shown;
+                    // Once it has answered, heavy blows finish it before a poison of Velt's blows
+                    // can, which would leave him none of its experience.
+                    if (swung && clawed && !finishing && g) {
+                        finishing = true;
+                        ConsoleLine(run, "Cheat(\"damage 20\")");
+                    }
                 },
                 1800);
             EXPECT_TRUE(struck) << "the hero's blows never hurt the goblin";
+            EXPECT_TRUE(swung) << "the struck goblin never swung at the hero";
+            EXPECT_TRUE(clawed) << "the life the HUD shows never fell at the goblin's blows";
             ASSERT_TRUE(felled) << "the goblin was not felled";
+            if (finishing) ConsoleLine(run, "Cheat(\"damage 0\")");
             run.Frames(5);
             look();
         }

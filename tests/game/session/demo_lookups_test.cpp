@@ -637,6 +637,26 @@ void SavesAndOptionsInTheGame(DemoRun& run) {
 
 void ClickThePortalUntilTheRidge(DemoRun& run);
 
+// The pass's scene, met on the walk among the kinds, bars the portal button until the shrine it
+// wakes is used: when the scene is over, clicks on the shrine lead home.
+void UseTheShrineHome(DemoRun& run) {
+    ASSERT_TRUE(Within(run, 3000, [] { return !Here()->behaviours->HasActiveCutscene(nullptr); })) << "the pass's scene never ended";
+    LevelObject* shrine = Here()->levelObjects->FindByName("ridge_shrine", 0);
+    ASSERT_NE(shrine, nullptr);
+    const Vec3 at = shrine->position;
+    // Beside it, where it shows clear of the HUD.
+    WalkToward(run, {at.x + 40.0f, at.y, at.z}, 20.0f, 1200);
+    EXPECT_TRUE(Within(run, 1800,
+        [&] {
+            if (!InLocation("ridge")) return InGame();
+            if (!Hero() || !(Hero()->actionState & Actor::kActionIdle) || Here()->heroFadeTimer != 0.0f) return false;
+            demo_run::ClickWhereTheWorldShows(run, {{at.x, at.y + 30.0f, at.z}, {at.x, at.y + 20.0f, at.z}, {at.x, at.y + 45.0f, at.z}});
+            return false;
+        }))
+        << "clicks on the shrine did not lead home; the hero stands " << (Hero() ? std::hypot(Hero()->position.x - at.x, Hero()->position.z - at.z) : -1.0f)
+        << " from it; " << Shown();
+}
+
 // The portal to the ridge by clicks (unless a walk took the hero there before), the autosave the
 // first arrival makes, and back by the HUD's portal button.
 void ThePortalAndBack(DemoRun& run) {
@@ -658,6 +678,7 @@ void ThePortalAndBack(DemoRun& run) {
     }, 300)) << "the arrival at the ridge " << (told ? "told of an autosave" : "told of no autosave (\"" + MemoText(bigText->smallText) + "\")")
              << (autoSaveOnDisk() ? " and wrote it" : " and wrote no auto_save.sav");
     if (InGame()) PointAtEachKind(run);
+    if (InLocation("ridge") && gameSession.portalBlocked) UseTheShrineHome(run);
     if (InLocation("ridge")) {
         ASSERT_TRUE(run.ClickWidget("main", "portal")) << "the HUD shows no portal button in the ridge";
         EXPECT_TRUE(run.FramesUntil([] { return InLocation("demo"); }, 600)) << "the portal button did not lead home";

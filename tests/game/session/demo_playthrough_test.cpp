@@ -503,6 +503,8 @@ protected:
             if (equals != std::string::npos) variables[text.substr(0, equals)] = text.substr(equals + 1);
         }
         variables.erase("GTEST_OUTPUT");  // the child writes no report over this program's
+        // The child runs the one case it is named, whichever shard of the cases this program runs.
+        for (const char* shard : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"}) variables.erase(shard);
         const std::string byte = std::to_string(fill);
         std::string& asan = variables["ASAN_OPTIONS"];
         asan += (asan.empty() ? "" : ":") + std::string("malloc_fill_byte=") + byte + ":max_malloc_fill_size=1048576";

@@ -98,23 +98,39 @@ DynamicObject* Placed(const char* definition) {
     return nullptr;
 }
 
-// The goblin fought to its death by clicks on it, the damage cheat making it quick.
+// A click on the object where the pointer, moved up its body, rests on it (the location's pointed
+// object is it): what lies behind, the lever's box by the goblin's round among them, is not used.
+bool ClickOn(DemoRun& run, const DynamicObject* object) {
+    for (float height : {10.0f, 20.0f, 5.0f, 30.0f}) {
+        const auto shown = run.ScreenPointOf({object->position.x, object->position.y + height, object->position.z});
+        if (!shown) continue;
+        run.MoveTo(shown->first, shown->second, 1);
+        if (Here()->cursorObject.Get() != object) continue;
+        run.Click(shown->first, shown->second, 1, 1, 1);
+        return true;
+    }
+    return false;
+}
+
+// The goblin fought to its death by clicks on it, the damage cheat making it quick. A falling goblin
+// is left be: a click there would go to what lies behind it.
 void KillTheGoblin(DemoRun& run) {
     auto* goblin = AsActor(Placed("goblin"));
     ASSERT_NE(goblin, nullptr) << "no goblin in the demo";
     const int32_t id = goblin->id;
     const auto alive = [&] {
         for (DynamicObject* object : Here()->dynamicObjects->objects)
-            if (object->id == id) return !AsActor(object)->IsDead();
+            if (object->id == id) return !(AsActor(object)->actionState & Actor::kDeadOrDyingStates);
         return false;
     };
     const bool won = run.FramesUntil(
         [&] {
             if (!alive()) return true;
             Hero()->SetHitPoints(Hero()->maxHitPoints);
+            // The goblin's round passes the valley's gateway, which asks whether to leave: no.
+            if (guiManager.FindVisibleWindow("gateway")) run.Strike("esc", 5);
             if (Hero()->actionState & Actor::kActionIdle) {
-                const auto shown = run.ScreenPointOf({goblin->position.x, goblin->position.y + 10.0f, goblin->position.z});
-                if (shown) run.Click(shown->first, shown->second, 1, 1, 1);
+                ClickOn(run, goblin);
                 // Off the screen: the hero goes at it as a click there would send him.
                 if (Hero()->actionState & Actor::kActionIdle) Hero()->Attack(goblin, false, false);
             }
@@ -122,6 +138,8 @@ void KillTheGoblin(DemoRun& run) {
         },
         1500);
     ASSERT_TRUE(won) << "the goblin was not killed";
+    // The blow he began ends.
+    run.FramesUntil([] { return (Hero()->actionState & Actor::kActionIdle) != 0; }, 300);
     run.Frames(10);
 }
 

@@ -48,10 +48,7 @@ std::unique_ptr<NullBackend> MakeRecorder() {
     return made;
 }
 
-bool InGame() {
-    return gameSession.GetHero() && gameSession.currentLocation && gameSession.currentLocation->viewActive &&
-           !guiManager.IsMenuModeOn();
-}
+using demo_run::InGame;
 
 // The backend's texture of a picture of a widget of the HUD; 0 when it has none.
 uint32_t HudPictureTexture(const char* widget, const char* picture) {

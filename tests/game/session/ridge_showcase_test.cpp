@@ -1,8 +1,9 @@
 // The ridge's scene, played as a player meets it (the whole program headless, demo_run.h): clicks
 // take the hero through the portal to the ridge, where the ridge's own slide show greets him, and
 // walk him up the track to the pass, and the scene plays there. What a person sees and hears is
-// checked on the way: the text, the chime and the wind, the far thunder (its emitter's state: the
-// test's sound device plays no 3D source), the sliding crate, the sentry at its stone, the goblin
+// checked on the way: the sleeping shrine, which the pointer passes over before the scene, the text,
+// the chime and the wind, the far thunder (its emitter's state: the test's sound device plays no 3D
+// source), the sliding crate, the sentry at its stone, the goblin
 // gone and the archer fallen, the info line, the woken shrine, and the storm's effects ended when
 // the scene is over; in the pictures drawn, the vapour rising from the vent by the arrival point,
 // the storm's cloud bank, grey light and snow flurry and the rain the tree's gust brings while the
@@ -177,6 +178,13 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
         run.Click(screenW / 2, screenH / 2);
         ASSERT_TRUE(run.FramesUntil([] { return ShownSlideShow() == nullptr; }, 150)) << "a click did not end the ridge's slide show";
         run.Frames(30);
+        // The shrine sleeps until the scene: the pointer over it finds nothing to use.
+        LevelObject* sleeping = Named("ridge_shrine");
+        ASSERT_NE(sleeping, nullptr);
+        const auto shrineShown = run.ScreenPointOf({sleeping->position.x, sleeping->position.y + 30.0f, sleeping->position.z});
+        ASSERT_TRUE(shrineShown) << "the shrine is out of view from the arrival point";
+        run.MoveTo(shrineShown->first, shrineShown->second, 2);
+        EXPECT_EQ(Here()->areaObject, nullptr) << "the pointer finds the shrine before the scene wakes it";
         LevelObject* wind = Named("ridge_wind");
         LevelObject* crate = Named("ridge_crate");
         ASSERT_NE(wind, nullptr);
