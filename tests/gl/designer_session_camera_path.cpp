@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -28,6 +29,14 @@ constexpr int32_t kPathTool = 128;
 constexpr const char* kHomeView = "CameraPosDir({x = -160, y = 260, z = -560}, {x = 0, y = -0.6, z = 0.8})";
 
 float KeyDistance(const Vec3& a, const Vec3& b) { return std::sqrt(SquaredDistance(a, b)); }
+
+// How near the straight step from a to b (one frame's flight) passes the point p.
+float StepDistance(const Vec3& p, const Vec3& a, const Vec3& b) {
+    const Vec3 ab{b.x - a.x, b.y - a.y, b.z - a.z}, ap{p.x - a.x, p.y - a.y, p.z - a.z};
+    const float length = ab.x * ab.x + ab.y * ab.y + ab.z * ab.z;
+    const float t = length > 0.0f ? std::clamp((ap.x * ab.x + ap.y * ab.y + ap.z * ab.z) / length, 0.0f, 1.0f) : 0.0f;
+    return KeyDistance(p, Vec3{a.x + ab.x * t, a.y + ab.y * t, a.z + ab.z * t});
+}
 
 std::string ReadSavedText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -153,18 +162,26 @@ void FlyTheEditedCameraPath(InputDriver& d, const Changes& changes) {
     EXPECT_TRUE(d.CutSceneBarsShown()) << "no bars while the path flies";
     float nearest[Changes::kPathKeys] = {1e9f, 1e9f};
     float nearestDeleted = 1e9f;
+    Vec3 last = here->camera.eye;
+    float lastStep = 0.0f;
     const bool ended = d.FramesUntil(
         [&] {
             if (here->camera.playingPath == nullptr) return true;  // the view is the orbit's again
             const Vec3& eye = here->camera.eye;
-            for (int i = 0; i < Changes::kPathKeys; ++i) nearest[i] = std::min(nearest[i], KeyDistance(eye, changes.pathKeys[i]));
-            nearestDeleted = std::min(nearestDeleted, KeyDistance(eye, changes.deletedKey));
+            for (int i = 0; i < Changes::kPathKeys; ++i)
+                nearest[i] = std::min(nearest[i], StepDistance(changes.pathKeys[i], last, eye));
+            nearestDeleted = std::min(nearestDeleted, StepDistance(changes.deletedKey, last, eye));
+            lastStep = KeyDistance(last, eye);
+            last = eye;
             return false;
         },
         900);
     EXPECT_TRUE(ended) << "the flight does not end";
-    // 250 units a second at 30 frames a second: a frame lies within 5 units of every point passed.
-    for (int i = 0; i < Changes::kPathKeys; ++i) EXPECT_LT(nearest[i], 5.0f) << "the flight misses edited key " << i;
+    // The path goes through its keys: the straight step between two frames' eyes passes a key within 5
+    // units (the curve bends from it by much less). The last edited key ends the path, and the frame
+    // that reaches it gives the view back to the orbit: the flight's last step lies within a step of it.
+    for (int i = 0; i < Changes::kPathKeys - 1; ++i) EXPECT_LT(nearest[i], 5.0f) << "the flight misses edited key " << i;
+    EXPECT_LT(nearest[Changes::kPathKeys - 1], lastStep + 1.0f) << "the flight does not end at the last edited key";
     EXPECT_GT(nearestDeleted, 50.0f) << "the flight passes the deleted key";
     WithAlt(d, nullptr);
 }
