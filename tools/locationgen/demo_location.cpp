@@ -443,12 +443,15 @@ void AddEnvironment(Location& location, const Daylight& d) {
 constexpr float kTorchX = -110.0f, kTorchZ = -240.0f;
 
 bool PlaceTorch(Location& location, std::string& error) {
-    DynamicObject* torch = location.dynamicObjects->CreateAndAdd("data\\dynamic\\torch.dynamic", true);
+    // Set where it stands before it joins the location, as the barrel is: a thing to strike has a
+    // walker, which placing would put on the walk network, not made yet.
+    DynamicObject* torch = DynamicObjectManager::CreateByName("data\\objects\\torch.todestroy", 0, nullptr);
     if (!torch) {
-        error = "data\\dynamic\\torch.dynamic cannot be read";
+        error = "data\\objects\\torch.todestroy cannot be read";
         return false;
     }
-    torch->PlaceAt(nullptr, nullptr, Vec3{kTorchX, location.TerrainHeightAt(kTorchX, kTorchZ), kTorchZ});
+    torch->SetPosition(Vec3{kTorchX, location.TerrainHeightAt(kTorchX, kTorchZ), kTorchZ});
+    location.dynamicObjects->Add(torch, true);
     return true;
 }
 
