@@ -439,9 +439,8 @@ void AddEnvironment(Location& location, const Daylight& d) {
     location.timeEnvironments->Add(std::move(environment));
 }
 
-// A torch beside the road a little south-east of the entry, out of the way of the things ahead of
-// the entry that a player clicks on (it is a thing to strike).
-constexpr float kTorchX = -120.0f, kTorchZ = -310.0f;
+// A torch beside the road a little north of the entry, where the first view looks along it.
+constexpr float kTorchX = -110.0f, kTorchZ = -240.0f;
 
 bool PlaceTorch(Location& location, std::string& error) {
     // Set where it stands before it joins the location, as the barrel is: a thing to strike has a
