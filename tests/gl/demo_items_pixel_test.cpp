@@ -130,7 +130,7 @@ TEST_F(DemoItemsGl, EachItemAndStandingObjectShowsInItsOwnColours) {
         {"data\\items\\armour\\tower_shield.item", kItemPaintShieldRed, 150, 4000, kItemPaintGold},
         {"data\\items\\silver_ring.item", kItemPaintSilver, 60},
         {"data\\items\\gold_ring.item", kItemPaintGold, 60},
-        {"data\\objects\\torch.todestroy", kItemPaintWood, 40, 400, kObjectPaintFlame},
+        {"data\\dynamic\\torch.dynamic", kItemPaintWood, 40, 400, kObjectPaintFlame},
         {"data\\objects\\barrel.todestroy", kObjectPaintStave, 80, 600},
     };
     for (const auto& c : cases) {

@@ -312,7 +312,7 @@ TEST_F(DemoDataFilesTest, EachStandingObjectHasABelievableSize) {
         const char* path;
         float leastHeight, mostHeight, mostWidth;
     } cases[] = {
-        {"data\\objects\\torch.todestroy", 25, 40, 8},
+        {"data\\dynamic\\torch.dynamic", 25, 40, 8},
         {"data\\objects\\barrel.todestroy", 10, 20, 15},
     };
     for (const auto& c : cases) {
@@ -340,11 +340,11 @@ TEST_F(DemoDataFilesTest, EachStandingObjectHasABelievableSize) {
 TEST_F(DemoDataFilesTest, TheTorchBurnsAtTheTopOfItsPost) {
     LogCapture log;
     std::unique_ptr<DynamicObject> torch(
-        DynamicObjectManager::CreateByName("data\\objects\\torch.todestroy", 0, nullptr));
+        DynamicObjectManager::CreateByName("data\\dynamic\\torch.dynamic", 0, nullptr));
     ASSERT_TRUE(torch && torch->model && torch->model->instance) << LogCapture::Text();
     const WorldBox box = PlacedBox(*torch);
     CalBone* flame = torch->model->instance->FindBone("torch_1");
-    ASSERT_NE(flame, nullptr) << "torch.todestroy binds its fire to torch_1";
+    ASSERT_NE(flame, nullptr) << "torch.dynamic binds its fire to torch_1";
     Mat34 at = *torch->GetWorldMatrix();
     torch->model->GetBoneWorldMatrix(at, flame);
     const float height = box.hi.y - box.lo.y;

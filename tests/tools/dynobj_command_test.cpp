@@ -33,11 +33,11 @@ TEST_F(DynObjCommand, PrintsTheKeysOfAWrittenDefinition) {
 
 TEST_F(DynObjCommand, TheDemoTorchCarriesTheClubAndBurns) {
     std::string out, err;
-    ASSERT_EQ(RunSubcommand(ProjectRoot(), "dynobj", {"data\\objects\\torch.todestroy"}, out, err), 0) << err;
+    ASSERT_EQ(RunSubcommand(ProjectRoot(), "dynobj", {"data\\dynamic\\torch.dynamic"}, out, err), 0) << err;
     EXPECT_EQ(out,
-              "{\"class\":\"TODESTROY\",\"name\":\"torch\",\"display\":null,\"radius\":[6,8,10],\"shadow\":1,"
+              "{\"class\":\"DYNAMIC\",\"name\":\"torch\",\"display\":null,\"radius\":[6,8,10],\"shadow\":1,"
               "\"noShadowStates\":128,\"mirror\":0,\"model\":true,\"fx\":1,\"fxCall\":[\"flare\"],"
-              "\"layerCall\":[\"glow\"],\"hp\":[100000,100000],\"character\":0,\"removeTime\":null,\"drops\":[]}\n");
+              "\"layerCall\":[\"glow\"]}\n");
 }
 
 TEST_F(DynObjCommand, TheDemoBarrelBreaksAndGoes) {

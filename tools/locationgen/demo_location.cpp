@@ -443,15 +443,12 @@ void AddEnvironment(Location& location, const Daylight& d) {
 constexpr float kTorchX = -110.0f, kTorchZ = -240.0f;
 
 bool PlaceTorch(Location& location, std::string& error) {
-    // Set where it stands before it joins the location, as the barrel is: a thing to strike has a
-    // walker, which placing would put on the walk network, not made yet.
-    DynamicObject* torch = DynamicObjectManager::CreateByName("data\\objects\\torch.todestroy", 0, nullptr);
+    DynamicObject* torch = location.dynamicObjects->CreateAndAdd("data\\dynamic\\torch.dynamic", true);
     if (!torch) {
-        error = "data\\objects\\torch.todestroy cannot be read";
+        error = "data\\dynamic\\torch.dynamic cannot be read";
         return false;
     }
-    torch->SetPosition(Vec3{kTorchX, location.TerrainHeightAt(kTorchX, kTorchZ), kTorchZ});
-    location.dynamicObjects->Add(torch, true);
+    torch->PlaceAt(nullptr, nullptr, Vec3{kTorchX, location.TerrainHeightAt(kTorchX, kTorchZ), kTorchZ});
     return true;
 }
 

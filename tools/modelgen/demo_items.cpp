@@ -1,7 +1,7 @@
 // The demo items' own models (models/demo/items/): a little pile of gold coins, a copper ring, a
 // potion flask in red and in blue, a stone, the sword, the bow, the pistol and the staff, for
 // the magic items a scroll, a book and the demon's orb, and the item table's further weapons,
-// armour and rings; and the standing torch and barrel, each swaying or rocking from a blow
+// armour and rings; and the standing torch and barrel
 // (models/demo/objects/). Each is a one-bone skeletal model (the torch a chain of two standing up)
 // in the program's skeleton and mesh text files with its .box, all painted from one palette texture
 // (items_paint.tga, and its copy objects_paint.tga): a row of flat colour bands, each face taking
@@ -765,41 +765,6 @@ float BarrelTopple(float t) {
     const float fall = std::min(1.0f, t / 0.7f);
     return -kPi / 2 * fall * fall + (t > 0.7f ? 0.08f * std::sin(kPi * (t - 0.7f) / 0.3f) : 0.0f);
 }
-// The torch struck: its post sways about its foot away from the blow and back, less each time; the
-// post's bone stands up by a quarter turn about z, the sway adds angle(t) to it; each frame's box is
-// the standing torch's box turned likewise.
-float TorchSway(float t) { return 0.16f * std::sin(kPi * 3 * t) * (1 - t); }
-std::string TorchMotion(bool boxes) {
-    constexpr float kDuration = 0.6f;
-    constexpr int kFrames = 10;
-    const auto [lo, hi] = Torch().Bounds();
-    std::string out;
-    if (boxes) AppendBoxHeader(out, kFrames);
-    else
-        out = "# The torch swaying from a blow.\n(Animation\n  SkeletonName torch\n  SkeletonId 0\n  duration " +
-              TextNumber(kDuration) + "\n  Frames " + std::to_string(kFrames) + "\n  BonesCount 2\n";
-    for (int f = 0; f < kFrames; ++f) {
-        const float t = static_cast<float>(f) / static_cast<float>(kFrames - 1), a = TorchSway(t);
-        if (boxes) {
-            const float c = std::cos(a), sn = std::sin(a);
-            float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
-            for (const float x : {lo.x, hi.x})
-                for (const float y : {lo.y, hi.y}) {
-                    const float tx = x * c - y * sn, ty = x * sn + y * c;
-                    minX = std::min(minX, tx), maxX = std::max(maxX, tx), minY = std::min(minY, ty), maxY = std::max(maxY, ty);
-                }
-            AppendBox(out, {minX, std::max(0.0f, minY), lo.z, maxX, maxY, hi.z});
-            continue;
-        }
-        const float half = (kPi / 2 + a) / 2;
-        out += "  (Frame time " + TextNumber(kDuration * t) + "\n    origin 0 0 0 QUATERNIONabsmatrix 0 0 " +
-               TextNumber(std::sin(half)) + " " + TextNumber(std::cos(half)) + " QUATERNION 0 0 0 1 len " +
-               TextNumber(kTorchPost) + " end\n    QUATERNION 0 0 0 1 len " + TextNumber(kTorchHead) + " end\n  )\n";
-    }
-    return boxes ? out : out + ")\n";
-}
-std::string MakeTorchHit() { return TorchMotion(false); }
-std::string MakeTorchHitBoxes() { return TorchMotion(true); }
 std::string MakeBarrelHit() { return BarrelMotion("rocking from a blow", 0.5f, 9, BarrelRock, false); }
 std::string MakeBarrelHitBoxes() { return BarrelMotion("", 0.5f, 9, BarrelRock, true); }
 std::string MakeBarrelDie() { return BarrelMotion("tipping over as it breaks", 0.8f, 11, BarrelTopple, false); }
@@ -812,8 +777,6 @@ const std::vector<DemoModel>& ObjectDemoModels() {
         {"models/demo/objects/torch_skeleton.raw", MakeTorchSkeleton},
         {"models/demo/objects/torch_mesh.raw", MakeTorchMesh},
         {"models/demo/objects/torch.box", MakeTorchBox},
-        {"models/demo/objects/torch_hit.raw", MakeTorchHit},
-        {"models/demo/objects/torch_hit.box", MakeTorchHitBoxes},
         {"models/demo/objects/barrel_skeleton.raw", MakeBarrelSkeleton},
         {"models/demo/objects/barrel_mesh.raw", MakeBarrelMesh},
         {"models/demo/objects/barrel.box", MakeBarrelBox},
