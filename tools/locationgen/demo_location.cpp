@@ -527,6 +527,7 @@ bool BuildDemoLocation(Location& location, std::string& error) {
         return false;
     }
     BuildTerrain(location);
+    if (!TextureEscarpmentWithAtlas(location, error)) return false;
     PaintMistZone(location);
     PaintRainHollow(location);
     if (!ReadObjects(location, ObjectList(location), error) || !ReadObjects(location, EntryList(location), error) ||

@@ -74,6 +74,9 @@ void PaintRainHollow(Location& location);
 // The hollow's spring, night fireflies and invisible bank, and the boulder the lake mirrors. Before
 // the walk network is made.
 bool PlaceValleyKinds(Location& location, std::string& error);
+// Textures the plateau's escarpment from the atlas data/Terrain_Mdl/escatlas, strip after strip
+// round it from its western edge (demo_escarpment_atlas.cpp). After the terrain is built.
+bool TextureEscarpmentWithAtlas(Location& location, std::string& error);
 // The shaft of light onto the ridge's track above the arrival point.
 bool PlaceRidgeKinds(Location& location, std::string& error);
 // The spring's looping sound, a 16-bit mono WAV file.

@@ -148,12 +148,16 @@ std::string GrassFaceTexture() {
 // Over sand: warm, soft strata.
 std::string SandFaceTexture() { return TerrainImage(64, 64, [](int x, int y) { return FaceTexel(x, y, {1.0f, 0.82f, 0.55f}, 221); }); }
 std::string BoulderTexture() { return TerrainImage(32, 32, [](int x, int y) { return FaceTexel(x, y * 2, {0.7f, 0.68f, 0.66f}, 231); }); }
-// Eight faces side by side, each its own tone, for strips of escarpment textured slot by slot.
+// Eight faces side by side, each its own tone of rock (sandstone, ochre, greys, rust), for strips of
+// escarpment textured slot by slot. No tone is bluer than it is red: a blue face reads as the sky or
+// water showing through the ground.
 std::string AtlasTexture() {
+    static constexpr Tone kTones[8] = {{0.95f, 0.85f, 0.70f}, {0.90f, 0.78f, 0.60f}, {0.85f, 0.82f, 0.78f},
+                                       {0.88f, 0.70f, 0.58f}, {0.80f, 0.78f, 0.74f}, {0.93f, 0.80f, 0.64f},
+                                       {0.82f, 0.74f, 0.66f}, {0.97f, 0.89f, 0.77f}};
     return TerrainImage(8 * 64, 64, [](int x, int y) {
         const int slot = x / 64;
-        const Tone tone = {0.7f + 0.04f * static_cast<float>(slot), 0.75f, 0.95f - 0.05f * static_cast<float>(slot)};
-        return FaceTexel(x % 64, y, tone, 241 + static_cast<unsigned>(slot));
+        return FaceTexel(x % 64, y, kTones[slot], 241 + static_cast<unsigned>(slot));
     });
 }
 

@@ -78,7 +78,8 @@ protected:
     void TearDown() override { demo_run::extraSwitches.clear(); }
 };
 
-// In one game, played with -cheat. In the valley by day the sky dome is drawn; walking into the rain
+// In one game, played with -cheat. In the valley by day the sky dome is drawn and the plateau's
+// escarpment wears the atlas's faces; walking into the rain
 // hollow, the sky goes, rain falls, the picture clears to the hollow's grey fog, the spring is heard,
 // and no firefly shows; the console's SafeSetTime brings the night, and
 // the fireflies come out, until the valley's clock takes the day back. Through the portal the ridge
@@ -95,6 +96,8 @@ TEST_F(DemoTimeWeatherTest, TheRainHollowItsSpringShaftAndFirefliesAndTheRidgesN
         EXPECT_EQ(Here()->dayTime, 2) << "the game does not begin by day";
         std::vector<std::string> trace = run.FrameTrace();
         EXPECT_GT(DrawsWith(trace, sky), 0) << "the valley's sky dome is not drawn by day";
+        // The first view looks across to the plateau, whose escarpment wears the atlas's faces.
+        EXPECT_GT(DrawsWith(trace, DrawnWith("data\\Terrain_Mdl\\escatlas")), 0) << "no escarpment tile wears the atlas";
         EXPECT_FALSE(Here()->weather.IsActive()) << "it rains in the valley by day";
         EXPECT_FALSE(demo_run::SoundHeard("spring.wav")) << "the spring is heard from the entry, far from it";
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/draw/screen_capture.h"
+#include "app/view/background.h"
 #include "app/shell/key_bindings.h"
 #include "foundation/system/keyboard.h"
 #include "game/session/game_session.h"
@@ -213,6 +214,10 @@ TEST_F(SessionFrameTest, WithALocationKeysRequestsAndTheAutosaveCountdown) {
 TEST_F(SessionFrameTest, UnderABlockingWindowEscapeInTheEditorIsTheGames) {
     NullDevice device;
     ScopedValue deviceInUse(renderDevice, device.device.get());
+    // The 3D view shows, as on any screen: a location loaded by an earlier test without a screen left
+    // the process-wide view hidden (no room between its margins), and a hidden view takes no keys.
+    ScopedValue widthShown(background.widthLeft, 1), heightShown(background.heightLeft, 1),
+        viewShown(background.viewVisible, 1);
     hero_test::HeroScene scene;
     Location& location = scene.location;
     gameSession.currentLocation = &location;
