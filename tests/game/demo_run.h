@@ -520,6 +520,20 @@ inline void OpenTheSmithsTopics(DemoRun& run) {
     ASSERT_TRUE(run.FramesUntil([&] { return shown("actor_list"); }, 60)) << "no topics after his words";
 }
 
+// A click on the object where the pointer, moved up its body, rests on it (the location's pointed
+// object is it): what lies behind, the lever's box by the goblin's round among them, is not used.
+inline bool ClickWherePointedAt(DemoRun& run, const DynamicObject* object) {
+    for (float height : {10.0f, 20.0f, 5.0f, 30.0f}) {
+        const auto shown = run.ScreenPointOf({object->position.x, object->position.y + height, object->position.z});
+        if (!shown) continue;
+        run.MoveTo(shown->first, shown->second, 1);
+        if (Here()->cursorObject.Get() != object) continue;
+        run.Click(shown->first, shown->second, 1, 1, 1);
+        return true;
+    }
+    return false;
+}
+
 // Walks the hero by clicks on open ground toward (x, z), a short way at a time whenever he stands idle,
 // until he is within reach; false when the frames run out. A place where the pointer rests on something
 // (an item, a creature, the portal, the lever, a walkable top such as the tower's deck) is passed over,

@@ -73,7 +73,6 @@ void ConsoleLine(DemoRun& run, const std::string& line) {
     run.Return(2);
 }
 
-
 float Flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // What the play saw of the level-up messages, frame by frame.
@@ -92,20 +91,6 @@ Actor* Living(int32_t id) {
     return actor && !actor->IsDead() ? actor : nullptr;
 }
 
-// A click on the object where the pointer, moved up its body, rests on it (the location's pointed
-// object is it): what lies behind, the lever's box by the goblin's round among them, is not used.
-bool ClickOn(DemoRun& run, const DynamicObject* object) {
-    for (float height : {10.0f, 20.0f, 5.0f, 30.0f}) {
-        const auto shown = run.ScreenPointOf({object->position.x, object->position.y + height, object->position.z});
-        if (!shown) continue;
-        run.MoveTo(shown->first, shown->second, 1);
-        if (Here()->cursorObject.Get() != object) continue;
-        run.Click(shown->first, shown->second, 1, 1, 1);
-        return true;
-    }
-    return false;
-}
-
 // Strikes the foe by clicks on it until it falls, the hero drinking (his life set full) when low and
 // the gateway's question refused; look is called each frame.
 bool Fell(DemoRun& run, int32_t id, const std::function<void()>& look, int frames) {
@@ -118,7 +103,7 @@ bool Fell(DemoRun& run, int32_t id, const std::function<void()>& look, int frame
             if (hero->hitPoints < 0.4f * hero->maxHitPoints) hero->SetHitPoints(hero->maxHitPoints);
             if (guiManager.FindVisibleWindow("gateway")) run.Strike("esc", 5);
             if (hero->actionState & Actor::kActionIdle)
-                if (!ClickOn(run, foe)) StepTowards(run, foe->position);
+                if (!demo_run::ClickWherePointedAt(run, foe)) StepTowards(run, foe->position);
             return false;
         },
         frames);

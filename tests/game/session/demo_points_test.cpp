@@ -98,20 +98,6 @@ DynamicObject* Placed(const char* definition) {
     return nullptr;
 }
 
-// A click on the object where the pointer, moved up its body, rests on it (the location's pointed
-// object is it): what lies behind, the lever's box by the goblin's round among them, is not used.
-bool ClickOn(DemoRun& run, const DynamicObject* object) {
-    for (float height : {10.0f, 20.0f, 5.0f, 30.0f}) {
-        const auto shown = run.ScreenPointOf({object->position.x, object->position.y + height, object->position.z});
-        if (!shown) continue;
-        run.MoveTo(shown->first, shown->second, 1);
-        if (Here()->cursorObject.Get() != object) continue;
-        run.Click(shown->first, shown->second, 1, 1, 1);
-        return true;
-    }
-    return false;
-}
-
 // The goblin fought to its death by clicks on it, the damage cheat making it quick. A falling goblin
 // is left be: a click there would go to what lies behind it.
 void KillTheGoblin(DemoRun& run) {
@@ -130,7 +116,7 @@ void KillTheGoblin(DemoRun& run) {
             // The goblin's round passes the valley's gateway, which asks whether to leave: no.
             if (guiManager.FindVisibleWindow("gateway")) run.Strike("esc", 5);
             if (Hero()->actionState & Actor::kActionIdle) {
-                ClickOn(run, goblin);
+                demo_run::ClickWherePointedAt(run, goblin);
                 // Off the screen: the hero goes at it as a click there would send him.
                 if (Hero()->actionState & Actor::kActionIdle) Hero()->Attack(goblin, false, false);
             }
