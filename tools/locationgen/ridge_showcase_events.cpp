@@ -484,6 +484,14 @@ bool AddRidgeShowcase(Location& location, BehaviourManager& manager, std::string
         {"Open the portal", "SetPortalBlock", {0}},
         {"No glow", "StopEventCall", {kShrineGlow}},
     });
+    // However the scene ends, the hero's life is his own again: a limit the volley never brought him
+    // to would keep him above half his life for the rest of the game. A called event has no object of
+    // its own, so the hero is found where he stands.
+    for (BehaviourEvent* end : {calm, broken}) {
+        BehaviourEvent* lift = build.Event(end, end == calm ? "Hero's own life" : "Hero's own life again", 0,
+                                           "HeroNearPoint", {1, 5000, "", 0, 0, 0, 5000}, {1});
+        build.Actions(lift, {{"Limit off", "ClearHpLimit", {-1}}});
+    }
     // The gust that sways the tree brings the storm's rain over the track when it has passed (the
     // tree's animation, played once, calls this event as it ends).
     BehaviourEvent* rain = build.Event(nullptr, "Rain after the gust", kGustOver, "OnCall", {}, {1});
