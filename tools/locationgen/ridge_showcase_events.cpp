@@ -12,7 +12,8 @@
 // light returns, an info line tells of the shrine, and the shrine becomes an event box whose use
 // turns it into a portal home, taking his med kit and lifting the bar. Nothing stirs before the hero
 // walks up the pass: the creatures stand with their minds off. The first arrival shows the ridge's
-// own slide show.
+// own slide show. An imp a hero calls to the shrine goes free there: it stays, and its call leaves
+// his book.
 
 #include <bit>
 #include <cstdint>
@@ -519,7 +520,9 @@ bool AddRidgeShowcase(Location& location, BehaviourManager& manager, std::string
     build.Actions(visitor, {{"Shrine hums", "ShowText", {"ridge.shrineHums", 1}}});
     BehaviourEvent* imp = build.Event(nullptr, "Imp at the shrine", 0, "ActorTypeNearPoint",
                                       {8, 60, static_cast<int>(kSideDemon), 0}, {8});
-    build.Actions(imp, {{"Imp freed", "DemonFree", {-1}}});
+    // Freed, it stays at the shrine as its own creature and its call leaves the summoner's book: the
+    // player is told so.
+    build.Actions(imp, {{"Imp freed", "DemonFree", {-1}}, {"Freed told", "ShowText", {"ridge.impFreed", 1}}});
     // The track's northern end leads down to the valley.
     BehaviourEvent* north = build.Event(nullptr, "Down to the valley", 0, "HeroNearPoint", {9, 50, "", 0, 0, 0, 400}, {9});
     // The storm's bar on the portal stays behind on the ridge: the valley's portal leads back here.
