@@ -13,6 +13,8 @@
 
 #include "characters/actor/actor.h"
 #include "characters/objects/destructible_object.h"
+#include "gui/manager/gui_manager.h"
+#include "gui/widgets/gui_memo.h"
 #include "sound/location_sounds.h"
 #include "sound/sound3d_source.h"
 #include "world/location/location.h"
@@ -58,6 +60,20 @@ bool BurningTorchSoundBegun(const Vec3& at, int32_t since, const std::string& fi
     return false;
 }
 
+// The info line's text where the pointer, moved up the object, first names it; empty when it never does.
+std::string BurningTorchPointedName(DemoRun& run, const DynamicObject* object, const std::string& name) {
+    for (float height : {10.0f, 20.0f, 5.0f, 30.0f}) {
+        const auto shown = run.ScreenPointOf({object->position.x, object->position.y + height, object->position.z});
+        if (!shown) continue;
+        run.MoveTo(shown->first, shown->second, 2);
+        std::string text;
+        if (guiManager.defaultMemo)
+            for (const MemoLine& line : guiManager.defaultMemo->lines) text += line.text + " ";
+        if (text.find(name) != std::string::npos) return text;
+    }
+    return "";
+}
+
 class DemoBurningTorchTest : public demo_run::DemoTest {
 protected:
     DemoBurningTorchTest() : DemoTest("veltor_demo_burning_torch") {}
@@ -81,7 +97,7 @@ struct BurningTorchSpells {
 // In one game: the hero walks by clicks along the road to the south gateway, where the torch burns
 // in view; over two loops of its flicker it flares (a second halo, the spark) for about two seconds
 // and glows (its mesh drawn again in the warm glow's texture) for about four, once in each six-second
-// loop. Then, clicked while its glow is out, the hero strikes it: it sways, flares and glows at once,
+// loop. Pointed at, it is named; then, clicked while its glow is out, the hero strikes it: it sways, flares and glows at once,
 // and the knock is heard there; it stands.
 TEST_F(DemoBurningTorchTest, TheTorchFlaresAndGlowsAsItBurnsAndWhenStruck) {
     RunApart(home_.path / "run", [](DemoRun& run) {
@@ -134,6 +150,9 @@ TEST_F(DemoBurningTorchTest, TheTorchFlaresAndGlowsAsItBurnsAndWhenStruck) {
                 break;
             }
         EXPECT_EQ(Playing(torch), "idle");
+
+        // Pointed at, it is named.
+        EXPECT_NE(BurningTorchPointedName(run, torch, "Burning torch"), "") << "the pointer on the torch shows no name";
 
         // Struck while its glow is out: the sway, the spark, the glow and the knock come with the blow.
         ASSERT_TRUE(run.FramesUntil([&] { return look(run.FrameTrace()).glows > 0; }, 200));
