@@ -97,8 +97,8 @@ struct BurningTorchSpells {
 // In one game: the hero walks by clicks along the road to the south gateway, where the torch burns
 // in view; over two loops of its flicker it flares (a second halo, the spark) for about two seconds
 // and glows (its mesh drawn again in the warm glow's texture) for about four, once in each six-second
-// loop. Pointed at, it is named; then, clicked while its glow is out, the hero strikes it: it sways, flares and glows at once,
-// and the knock is heard there; it stands.
+// loop. Pointed at, it is named. Clicked while its glow is out, the hero strikes it: it sways, flares
+// and glows at once, and the knock is heard there; it stands.
 TEST_F(DemoBurningTorchTest, TheTorchFlaresAndGlowsAsItBurnsAndWhenStruck) {
     RunApart(home_.path / "run", [](DemoRun& run) {
         demo_run::BeginAGamePastTheIntro(run);
