@@ -31,13 +31,27 @@ TEST_F(DynObjCommand, PrintsTheKeysOfAWrittenDefinition) {
               "\"layerCall\":[\"warm\"]}\n");
 }
 
-TEST_F(DynObjCommand, TheDemoTorchCarriesTheClubAndBurns) {
-    std::string out, err;
-    ASSERT_EQ(RunSubcommand(ProjectRoot(), "dynobj", {"data\\dynamic\\torch.dynamic"}, out, err), 0) << err;
-    EXPECT_EQ(out,
-              "{\"class\":\"DYNAMIC\",\"name\":\"torch\",\"display\":null,\"radius\":[6,8,10],\"shadow\":1,"
-              "\"noShadowStates\":128,\"mirror\":0,\"model\":true,\"fx\":1,\"fxCall\":[\"flare\"],"
-              "\"layerCall\":[\"glow\"]}\n");
+// The road's torch only burns; the burning torch by the gateway is a thing to strike that keeps the
+// spark and the glow its model's motions call by name.
+TEST_F(DynObjCommand, TheDemoTorchesBurnAndTheStrikableOneFlaresAndGlows) {
+    const struct {
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {"data\\dynamic\\torch.dynamic",
+         "{\"class\":\"DYNAMIC\",\"name\":\"torch\",\"display\":null,\"radius\":[6,8,10],\"shadow\":1,"
+         "\"noShadowStates\":128,\"mirror\":0,\"model\":true,\"fx\":1,\"fxCall\":[],\"layerCall\":[]}\n"},
+        {"data\\objects\\burning_torch.todestroy",
+         "{\"class\":\"TODESTROY\",\"name\":\"burning_torch\",\"display\":null,\"radius\":[6,8,10],\"shadow\":1,"
+         "\"noShadowStates\":128,\"mirror\":0,\"model\":true,\"fx\":1,\"fxCall\":[\"flare\"],"
+         "\"layerCall\":[\"glow\"],\"hp\":[100000,100000],\"character\":0,\"removeTime\":null,\"drops\":[]}\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string out, err;
+        ASSERT_EQ(RunSubcommand(ProjectRoot(), "dynobj", {c.path}, out, err), 0) << err;
+        EXPECT_EQ(out, c.expected);
+    }
 }
 
 TEST_F(DynObjCommand, TheDemoBarrelBreaksAndGoes) {

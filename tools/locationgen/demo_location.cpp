@@ -630,6 +630,7 @@ bool BuildDemoLocation(Location& location, std::string& error) {
     if (!PlaceGroundItems(location, error)) return false;
     if (!PlaceKitAndGuardian(location, error)) return false;
     if (!PlaceSceneryExtra(location, error)) return false;
+    if (!PlaceBurningTorch(location, error)) return false;
     // The shore on the lake's east side, where the road's travellers come down to the water.
     if (!AddDemoEvents(location, kLakeX + kLakeRadius + 40.0f, kWaterLevel, kLakeZ, error)) return false;
 

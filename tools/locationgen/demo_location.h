@@ -48,6 +48,11 @@ bool PlaceSceneryExtra(Location& location, std::string& error);
 // Places the ridge's camp: the shed with the door, and the lantern.
 bool PlaceRidgeCamp(Location& location, std::string& error);
 
+// The burning torch that flares and glows as it burns, west of the road beside the south gateway
+// (demo_burning_torch.cpp); placed after the walk network is made, which it leaves as it was.
+inline constexpr float kDemoBurningTorchZ = -700.0f, kDemoBurningTorchSide = -60.0f;
+bool PlaceBurningTorch(Location& location, std::string& error);
+
 // The map picture the fog of war lies over: 8 texels per cell, rows from low z, made from the terrain
 // itself: the ground types its layers show (the road and the beaches sand), its heights as shading
 // and contours, its water blue. ARGB texels, row by row.

@@ -1,7 +1,8 @@
 // The demo items' own models (models/demo/items/): a little pile of gold coins, a copper ring, a
 // potion flask in red and in blue, a stone, the sword, the bow, the pistol and the staff, for
 // the magic items a scroll, a book and the demon's orb, and the item table's further weapons,
-// armour and rings; and the standing torch and barrel
+// armour and rings; and the standing torch and barrel, the torch's burning flicker and its sway
+// from a blow
 // (models/demo/objects/). Each is a one-bone skeletal model (the torch a chain of two standing up)
 // in the program's skeleton and mesh text files with its .box, all painted from one palette texture
 // (items_paint.tga, and its copy objects_paint.tga): a row of flat colour bands, each face taking
@@ -765,6 +766,53 @@ float BarrelTopple(float t) {
     const float fall = std::min(1.0f, t / 0.7f);
     return -kPi / 2 * fall * fall + (t > 0.7f ? 0.08f * std::sin(kPi * (t - 0.7f) / 0.3f) : 0.0f);
 }
+// The burning torch's motions on its two bones: the post turns about its foot by post(t) and the
+// flame's head about the post's top by head(t) (t 0 .. 1); each frame's box is the standing torch's
+// box turned by both, which holds the head wherever it leans.
+std::string TorchMotion(const char* title, float duration, int frames, float (*post)(float t),
+                        float (*head)(float t), bool boxes) {
+    const auto [lo, hi] = Torch().Bounds();
+    std::string out;
+    if (boxes) {
+        AppendBoxHeader(out, frames);
+    } else {
+        out = std::string("# The torch ") + title + ".\n(Animation\n  SkeletonName torch\n  SkeletonId 0\n  duration " +
+              TextNumber(duration) + "\n  Frames " + std::to_string(frames) + "\n  BonesCount 2\n";
+    }
+    for (int f = 0; f < frames; ++f) {
+        const float t = static_cast<float>(f) / static_cast<float>(frames - 1), a = post(t), b = head(t);
+        if (boxes) {
+            const float lean = std::fabs(a) + std::fabs(b), c = std::cos(lean), sn = std::sin(lean);
+            float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+            for (const float x : {lo.x, hi.x})
+                for (const float y : {lo.y, hi.y})
+                    for (const float sign : {-1.0f, 1.0f}) {
+                        const float px = x * c - sign * y * sn, py = sign * x * sn + y * c;
+                        minX = std::min(minX, px), maxX = std::max(maxX, px), minY = std::min(minY, py), maxY = std::max(maxY, py);
+                    }
+            AppendBox(out, {minX, std::max(0.0f, minY), lo.z, maxX, maxY, hi.z});
+            continue;
+        }
+        // The post's bone stands up by a quarter turn about z; the motion adds its angle to that.
+        const float half = (kPi / 2 + a) / 2;
+        out += "  (Frame time " + TextNumber(duration * t) + "\n    origin 0 0 0 QUATERNIONabsmatrix 0 0 " +
+               TextNumber(std::sin(half)) + " " + TextNumber(std::cos(half)) + " QUATERNION 0 0 0 1 len " +
+               TextNumber(kTorchPost) + " end\n    QUATERNION 0 0 " + TextNumber(std::sin(b / 2)) + " " +
+               TextNumber(std::cos(b / 2)) + " len " + TextNumber(kTorchHead) + " end\n  )\n";
+    }
+    return boxes ? out : out + ")\n";
+}
+// Burning: the post stirs a little and the flame's head flickers; both come back to where they began,
+// so the loop joins without a jump.
+float TorchStir(float t) { return 0.02f * std::sin(kPi * 2 * t) + 0.01f * std::sin(kPi * 6 * t); }
+float TorchFlicker(float t) { return 0.06f * std::sin(kPi * 10 * t) + 0.04f * std::sin(kPi * 26 * t); }
+// Struck: the post sways from the blow and back, less each time; the head follows it.
+float TorchSway(float t) { return 0.16f * std::sin(kPi * 3 * t) * (1 - t); }
+float TorchSwayHead(float t) { return -0.5f * TorchSway(t); }
+std::string MakeTorchBurn() { return TorchMotion("burning", 6.0f, 49, TorchStir, TorchFlicker, false); }
+std::string MakeTorchBurnBoxes() { return TorchMotion("", 6.0f, 49, TorchStir, TorchFlicker, true); }
+std::string MakeTorchHit() { return TorchMotion("swaying from a blow", 0.6f, 10, TorchSway, TorchSwayHead, false); }
+std::string MakeTorchHitBoxes() { return TorchMotion("", 0.6f, 10, TorchSway, TorchSwayHead, true); }
 std::string MakeBarrelHit() { return BarrelMotion("rocking from a blow", 0.5f, 9, BarrelRock, false); }
 std::string MakeBarrelHitBoxes() { return BarrelMotion("", 0.5f, 9, BarrelRock, true); }
 std::string MakeBarrelDie() { return BarrelMotion("tipping over as it breaks", 0.8f, 11, BarrelTopple, false); }
@@ -777,6 +825,11 @@ const std::vector<DemoModel>& ObjectDemoModels() {
         {"models/demo/objects/torch_skeleton.raw", MakeTorchSkeleton},
         {"models/demo/objects/torch_mesh.raw", MakeTorchMesh},
         {"models/demo/objects/torch.box", MakeTorchBox},
+        {"models/demo/objects/burning_torch.box", MakeTorchBox},
+        {"models/demo/objects/torch_burn.raw", MakeTorchBurn},
+        {"models/demo/objects/torch_burn.box", MakeTorchBurnBoxes},
+        {"models/demo/objects/torch_hit.raw", MakeTorchHit},
+        {"models/demo/objects/torch_hit.box", MakeTorchHitBoxes},
         {"models/demo/objects/barrel_skeleton.raw", MakeBarrelSkeleton},
         {"models/demo/objects/barrel_mesh.raw", MakeBarrelMesh},
         {"models/demo/objects/barrel.box", MakeBarrelBox},

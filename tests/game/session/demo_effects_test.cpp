@@ -195,6 +195,9 @@ TEST_F(DemoEffectsTest, VeltsCriticalAndStunningBlowsShowTheirEffects) {
             [&] {
                 Actor* g = goblinHere();
                 if (!g) return false;
+                // A camera flight the fight has walked into (the valley's, up the road) looks away from
+                // the goblin: the player waits for it to end and strikes on.
+                if (Here()->camera.IsPathPlaying(nullptr)) return false;
                 if (Carries(g, stun, "STUN")) return true;
                 g->SetHitPoints(g->maxHitPoints);
                 hero->SetHitPoints(hero->maxHitPoints);

@@ -41,7 +41,7 @@ std::string Caption(const char* widget) {
 
 std::string Int(float value) { return std::to_string(static_cast<int>(value)); }
 
-GUIWindow* Shown(const char* name) { return guiManager.FindVisibleWindow(name); }
+GUIWindow* HudWindowShown(const char* name) { return guiManager.FindVisibleWindow(name); }
 
 // How far the hero stands from where it stood, over the ground.
 float Moved(const Vec3& from) {
@@ -182,15 +182,15 @@ TEST_F(DemoHudWindowsTest, TheSheetShowsTheHerosNumbersAndHoldsTheWorld) {
             run.MoveTo((topic.left + topic.right) / 2, (topic.top + topic.bottom) / 2, 2);
             EXPECT_EQ(topics->selected, row) << "the pointer over topic " << row << " did not choose it";
         }
-        EXPECT_EQ(Shown("shop"), nullptr) << "a topic was taken without a click";
+        EXPECT_EQ(HudWindowShown("shop"), nullptr) << "a topic was taken without a click";
         run.Click(600, 30, 1, 1, 10);
-        ASSERT_EQ(Shown("actor_list"), nullptr) << "a click outside did not close the topics";
+        ASSERT_EQ(HudWindowShown("actor_list"), nullptr) << "a click outside did not close the topics";
 
         // A fallen hero has no sheet: U shows none.
         demo_run::Hero()->TakeDamage(100000.0f, demo_run::Hero()->position, nullptr, 0, 0, 0);
         ASSERT_TRUE(run.FramesUntil([] { return demo_run::Hero()->IsDead(); }, 300)) << "the hero did not fall";
         run.Strike("u");
-        EXPECT_EQ(Shown("sheet"), nullptr) << "U showed the sheet of a fallen hero";
+        EXPECT_EQ(HudWindowShown("sheet"), nullptr) << "U showed the sheet of a fallen hero";
     });
 }
 
