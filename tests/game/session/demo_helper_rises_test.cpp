@@ -7,7 +7,7 @@
 #include "game/demo_run.h"
 
 #include <cmath>
-#include <set>
+#include <map>
 #include <string>
 
 #include "characters/actor/actor.h"
@@ -26,12 +26,20 @@ using demo_run::InGame;
 using demo_run::Playing;
 using demo_run::RunApart;
 
-// What the frames of one of the guardian's comings or goings showed: the motions it played while it
-// was drawn, and how many frames it was drawn in.
-struct HelperSeen {
-    std::set<std::string> motions;
-    int framesDrawn = 0;
-};
+// What the frames of one of the guardian's comings or goings showed: how many frames it was drawn in
+// playing each motion.
+using HelperSeen = std::map<std::string, int>;
+
+// Notes the frame's motion of the guardian when the renderer draws it.
+void NoteWhenDrawn(Actor* guardian, HelperSeen& seen) {
+    if (guardian && guardian->IsVisibleInPass()) ++seen[Playing(guardian)];
+}
+
+int FramesDrawn(const HelperSeen& seen) {
+    int frames = 0;
+    for (const auto& [motion, count] : seen) frames += count;
+    return frames;
+}
 
 // The guardian the demo places beside the entry, while it stands in the location.
 Actor* GuardianStanding() {
@@ -46,10 +54,7 @@ Actor* GuardianStanding() {
 bool WatchTheGuardianUntil(DemoRun& run, int32_t wanted, int limit, HelperSeen& seen) {
     return run.FramesUntil(
         [&] {
-            if (Actor* guardian = GuardianStanding(); guardian && guardian->IsVisibleInPass()) {
-                ++seen.framesDrawn;
-                seen.motions.insert(Playing(guardian));
-            }
+            NoteWhenDrawn(GuardianStanding(), seen);
             return Hero() && Hero()->helpers[0] && Hero()->HelperState(0) == wanted;
         },
         limit);
@@ -66,10 +71,7 @@ TEST_F(DemoHelperRisesTest, TheGuardianFallsAsItLeavesAndRisesWhenCalled) {
         HelperSeen start;
         ASSERT_TRUE(run.FramesUntil(
             [&] {
-                if (Actor* guardian = GuardianStanding(); guardian && guardian->IsVisibleInPass()) {
-                    ++start.framesDrawn;
-                    start.motions.insert(Playing(guardian));
-                }
+                NoteWhenDrawn(GuardianStanding(), start);
                 return InGame();
             },
             600))
@@ -78,7 +80,8 @@ TEST_F(DemoHelperRisesTest, TheGuardianFallsAsItLeavesAndRisesWhenCalled) {
         // falls to the ground first, where the player sees it.
         ASSERT_TRUE(WatchTheGuardianUntil(run, Actor::kHelperKept, 30 * 30, start))
             << "the guardian never joined the hero and left";
-        EXPECT_TRUE(start.motions.count("collapse")) << "the joining guardian left without falling";
+        EXPECT_GT(start["collapse"], 10) << "the joining guardian left without falling in sight; drawn "
+                                         << testing::PrintToString(start);
         Actor* guardian = Hero()->helpers[0];
         EXPECT_EQ(GuardianStanding(), nullptr) << "the guardian stands on in the location once it fell";
         ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000)) << "the intro never ended";
@@ -95,17 +98,14 @@ TEST_F(DemoHelperRisesTest, TheGuardianFallsAsItLeavesAndRisesWhenCalled) {
         HelperSeen called;
         ASSERT_FALSE(run.FramesUntil(
             [&] {
-                if (guardian->IsVisibleInPass()) {
-                    ++called.framesDrawn;
-                    called.motions.insert(Playing(guardian));
-                }
+                NoteWhenDrawn(guardian, called);
                 return Hero()->HelperState(0) != Actor::kHelperPlaced;
             },
             3 * 30))
             << "the called guardian left again";
-        EXPECT_TRUE(called.motions.count("arise")) << "the called guardian did not rise; it played "
-                                                  << testing::PrintToString(called.motions);
-        EXPECT_GT(called.framesDrawn, 60) << "the called guardian was not drawn beside the hero";
+        EXPECT_GT(called["arise"], 5) << "the called guardian did not rise in sight; drawn "
+                                      << testing::PrintToString(called);
+        EXPECT_GT(FramesDrawn(called), 60) << "the called guardian was not drawn behind the hero";
         EXPECT_GT(beyondTheHero, 0.0f) << "the guardian rose between the hero and the eye, not behind the hero";
         EXPECT_NE(Playing(guardian), "arise") << "the guardian was still rising after three seconds";
 
@@ -114,9 +114,8 @@ TEST_F(DemoHelperRisesTest, TheGuardianFallsAsItLeavesAndRisesWhenCalled) {
         HelperSeen sent;
         ASSERT_TRUE(WatchTheGuardianUntil(run, Actor::kHelperKept, 5 * 30, sent))
             << "the helper button did not send the guardian away";
-        EXPECT_TRUE(sent.motions.count("collapse")) << "the guardian sent away left without falling; it played "
-                                                    << testing::PrintToString(sent.motions);
-        EXPECT_GT(sent.framesDrawn, 10) << "the guardian vanished at once instead of falling in sight";
+        EXPECT_GT(sent["collapse"], 10) << "the guardian sent away vanished instead of falling in sight; drawn "
+                                        << testing::PrintToString(sent);
         EXPECT_EQ(GuardianStanding(), nullptr) << "the guardian sent away stands on in the location";
     });
 }
