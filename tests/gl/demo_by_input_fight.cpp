@@ -336,6 +336,17 @@ void FightTheFirstEnemy(InputDriver& d) {
     const int32_t target = nearest->id;
     const std::optional<int> enemies = d.HudNumber("enemies");
     ASSERT_TRUE(enemies.has_value()) << "the HUD shows no enemy count: \"" << d.Text("main", "enemies") << "\"";
+    // The fallen the shaman may raise meanwhile, who count again.
+    std::vector<int32_t> fallen;
+    for (DynamicObject* object : Here()->dynamicObjects->objects)
+        if (Actor* actor = AsActor(object); actor && actor->IsDead() && (actor->GetSide() & kSideEnemyGroup))
+            fallen.push_back(actor->id);
+    const auto raised = [&] {
+        int count = 0;
+        for (const int32_t id : fallen)
+            if (Actor* actor = Present(id); actor && !actor->IsDead()) ++count;
+        return count;
+    };
     // The HUD before the fight, to compare its opaque buttons with once the enemy lies dead nearby.
     const int mouseBefore[2] = {d.MouseX(), d.MouseY()};
     const InputDriver::Picture before = InputDriver::ReadPicture(d.Screenshot("10_before_fight"));
@@ -358,8 +369,8 @@ void FightTheFirstEnemy(InputDriver& d) {
     ASSERT_EQ(Hero(), hero) << "the game went on without the hero; " << d.ShownNames();
     ASSERT_FALSE(hero->IsDead()) << "the hero died in the first fight";
     ASSERT_TRUE(won) << "left clicks did not kill the enemy; it has " << left << " of " << most << " life left";
-    EXPECT_TRUE(d.FramesUntil([&] { return d.HudNumber("enemies") < enemies; }, 60))
-        << "the HUD's enemy count stays " << *enemies;
+    EXPECT_TRUE(d.FramesUntil([&] { return d.HudNumber("enemies") < *enemies + raised(); }, 60))
+        << "the HUD's enemy count stays " << *enemies << " (" << raised() << " raised meanwhile)";
     const int mouseAfter[2] = {d.MouseX(), d.MouseY()};
     const InputDriver::Picture after = InputDriver::ReadPicture(d.Screenshot("10_fight"));
     // The fight's actors stand about the hero, under the HUD's corner too: the buttons stay as drawn.

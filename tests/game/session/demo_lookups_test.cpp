@@ -575,9 +575,10 @@ void KillAndPointAtTheDrops(DemoRun& run) {
         if (!aim || aim->IsDead()) return true;
         KeepAlive();
         if (Hero()->actionState & Actor::kActionIdle) {
-            const auto shown = run.ScreenPointOf(Raised(aim->position, 10.0f));
-            if (shown) run.Click(shown->first, shown->second, 1, 1, 1);
-            // Off the screen or under a window: the hero goes at it as a click there would send him.
+            // Clicked only where the pointer names it: its round passes the portal and the lever's
+            // box, which a click there would use instead.
+            demo_run::ClickWherePointedAt(run, aim);
+            // Off the screen or hidden: the hero goes at it as a click there would send him.
             if (Hero()->actionState & Actor::kActionIdle) Hero()->Attack(aim, false, false);
         }
         return false;
@@ -589,6 +590,9 @@ void KillAndPointAtTheDrops(DemoRun& run) {
         if (!item || item->owner) continue;
         if (const auto shown = run.ScreenPointOf(Raised(item->position, 3.0f))) run.MoveTo(shown->first, shown->second, 2);
     }
+    // The fight may end beside the smith, who then speaks to the hero: a click away ends his talk.
+    for (int i = 0; i < 6 && (guiManager.FindVisibleWindow("actor_list") || guiManager.FindVisibleWindow("dialog_view")); ++i)
+        run.Click(620, 20, 1, 1, 5);
 }
 
 // Low life and mana: the hero loses life below a quarter as a blow takes it, then casts with no mana
