@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/shell/shell_state.h"
 #include "foundation/containers/weak_ref.h"
 #include "gui/manager/gui_manager.h"
 #include "level/area.h"
