@@ -37,6 +37,7 @@
 #include "events/behaviour/behaviour_element.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "events/dialogue/flag_set.h"
+#include "foundation/containers/weak_ref.h"
 #include "foundation/logging/exception.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/system/clock.h"
@@ -522,12 +523,15 @@ inline void OpenTheSmithsTopics(DemoRun& run) {
 
 // A click on the object where the pointer, moved up its body, rests on it (the location's pointed
 // object is it): what lies behind, the lever's box by the goblin's round among them, is not used.
+// The frame of each move may remove the object (a foe felled a moment ago goes): false then.
 inline bool ClickWherePointedAt(DemoRun& run, const DynamicObject* object) {
+    const WeakRef<const DynamicObject> kept = object;
     for (float height : {10.0f, 20.0f, 5.0f, 30.0f}) {
-        const auto shown = run.ScreenPointOf({object->position.x, object->position.y + height, object->position.z});
+        if (!kept) return false;
+        const auto shown = run.ScreenPointOf({kept->position.x, kept->position.y + height, kept->position.z});
         if (!shown) continue;
         run.MoveTo(shown->first, shown->second, 1);
-        if (Here()->cursorObject.Get() != object) continue;
+        if (!kept || Here()->cursorObject.Get() != kept.Get()) continue;
         run.Click(shown->first, shown->second, 1, 1, 1);
         return true;
     }

@@ -79,15 +79,17 @@ TEST_F(DemoFallenAuraTest, TheEndlessAuraOfAFallenGoblinGoesWithIt) {
         ASSERT_NE(goblin, nullptr) << "no goblin in the demo";
         const WeakRef<Actor> kept = goblin;
 
-        // Clicks on the goblin until the hero's blows fell it; the hero is kept on his feet meanwhile.
+        // Clicks on the goblin where the pointer rests on it (what lies behind it, the portal's box
+        // among them, is not clicked), or a step towards it, until the hero's blows fell it; the
+        // gateway's question, should a click reach the portal after all, is refused; the hero is kept on
+        // his feet meanwhile.
         ASSERT_TRUE(run.FramesUntil(
             [&] {
                 if (!kept || kept->IsDead()) return true;
                 Hero()->SetHitPoints(Hero()->maxHitPoints);
-                if (Hero()->actionState & Actor::kActionIdle) {
-                    const Vec3 over{kept->position.x, kept->position.y + 10.0f, kept->position.z};
-                    if (!run.ClickWorld(over, 1)) Hero()->Attack(kept, false, false);  // off the screen
-                }
+                if (guiManager.FindVisibleWindow("gateway")) run.Strike("esc", 5);
+                if ((Hero()->actionState & Actor::kActionIdle) && !demo_run::ClickWherePointedAt(run, kept) && kept)
+                    demo_run::StepTowards(run, kept->position);
                 return false;
             },
             1500))

@@ -103,7 +103,7 @@ bool Fell(DemoRun& run, int32_t id, const std::function<void()>& look, int frame
             if (hero->hitPoints < 0.4f * hero->maxHitPoints) hero->SetHitPoints(hero->maxHitPoints);
             if (guiManager.FindVisibleWindow("gateway")) run.Strike("esc", 5);
             if (hero->actionState & Actor::kActionIdle)
-                if (!demo_run::ClickWherePointedAt(run, foe)) StepTowards(run, foe->position);
+                if (!demo_run::ClickWherePointedAt(run, foe) && (foe = Living(id))) StepTowards(run, foe->position);
             return false;
         },
         frames);
@@ -199,7 +199,7 @@ TEST_F(DemoLevelsTest, ArrowsFlyAndTheValleysFoesRaiseTheHeroAndTheGuardian) {
             // Up the road by clicks on open ground to just beyond its hearing.
             EXPECT_TRUE(demo_run::WalkToward(run, archer->position.x, archer->position.z, 200.0f, 1800))
                 << "the hero did not come up the road to the archer";
-            bool seen = false, hurtFirst = false, hurt = false;
+            bool seen = false, hurtFirst = false, hurt = false, shot = false;
             float life = hero->hitPoints;
             for (int frame = 0; frame < 1800 && !hurt; ++frame) {
                 look();
@@ -208,19 +208,24 @@ TEST_F(DemoLevelsTest, ArrowsFlyAndTheValleysFoesRaiseTheHeroAndTheGuardian) {
                 if (hero->hitPoints < 0.5f * hero->maxHitPoints) hero->SetHitPoints(hero->maxHitPoints);
                 life = hero->hitPoints;
                 if (guiManager.FindVisibleWindow("gateway")) run.Strike("esc", 5);
-                // The hero walks up the road toward the archer, stopping once in its reach.
-                if ((hero->actionState & Actor::kActionIdle) && Flat(hero->position, a->position) > 180.0f)
-                    StepTowards(run, a->position);
+                // The hero walks up the road toward the archer until it hears him and shoots, then
+                // stands in its reach.
+                if (!shot) {
+                    demo_run::WalkToward(run, a->position.x, a->position.z, 100.0f, 1);
+                    if (!(a = Living(id))) break;  // the walk's frames passed
+                }
                 draw_recording::recorder->draws.clear();
                 run.Frame();
                 const bool drawn = std::any_of(draw_recording::recorder->draws.begin(), draw_recording::recorder->draws.end(),
                                                [&](const draw_recording::Drawn& d) { return d.texture == arrowTexture; });
                 const float apart = Flat(hero->position, a->position);
-                for (DynamicObject* object : Here()->dynamicObjects->objects)
-                    if (Missile* arrow = AsMissile(object); arrow && arrow->ownerId == id && drawn &&
-                                                            Flat(arrow->position, hero->position) < apart &&
-                                                            Flat(arrow->position, a->position) < apart)
+                for (DynamicObject* object : Here()->dynamicObjects->objects) {
+                    const Missile* arrow = AsMissile(object);
+                    if (!arrow || arrow->ownerId != id) continue;
+                    shot = true;
+                    if (drawn && Flat(arrow->position, hero->position) < apart && Flat(arrow->position, a->position) < apart)
                         seen = true;
+                }
                 if (hero->hitPoints < life && hero->lastAttackerId == id) {
                     hurt = true;
                     hurtFirst = !seen;

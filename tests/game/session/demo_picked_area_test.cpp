@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/shell/shell_state.h"
 #include "foundation/containers/weak_ref.h"
 #include "gui/manager/gui_manager.h"
 #include "level/area.h"
@@ -29,6 +30,7 @@ using demo_run::InGame;
 using demo_run::RunApart;
 
 constexpr uint32_t kAreaColour = 0x50123456u;
+constexpr int kEdge = 20;
 
 // A press and a release of the left button where the pointer already rests, without moving it: the
 // frame of the press reads it before it picks again.
@@ -67,6 +69,12 @@ TEST(PickedAreaTest, AClickAfterTheAreaUnderThePointerWasMadeAnewReadsNothingOfT
         for (PlacedModel* candidate : inView) {
             demo_walk_area::GiveWalkableArea(*candidate, kAreaColour);
             const std::optional<std::pair<int, int>> shown = run.ScreenPointOf(candidate->pathArea->triangles[0].centre);
+            // Away from the screen's edges, where a resting pointer would turn the view.
+            if (shown && (shown->first < kEdge || shown->second < kEdge || shown->first > displayWidth - kEdge ||
+                          shown->second > displayHeight - kEdge)) {
+                candidate->pathArea.reset();
+                continue;
+            }
             if (shown) run.MoveTo(shown->first, shown->second, 2);
             // Under a window the press would be the window's.
             if (shown && objects.pickedAreaObject == candidate && guiManager.mouseFree) {
@@ -87,7 +95,11 @@ TEST(PickedAreaTest, AClickAfterTheAreaUnderThePointerWasMadeAnewReadsNothingOfT
             << "the last pick still names a triangle of the area that went";
         PressWhereThePointerRests(run, point.first, point.second);
 
-        // The frames since have picked again: the new area.
+        // The frames since have picked again: the new area. The press sent the hero walking onto it and
+        // the view follows him, so the pointer is brought back onto where the area shows now.
+        const std::optional<std::pair<int, int>> now = run.ScreenPointOf(model->pathArea->triangles[0].centre);
+        ASSERT_TRUE(now) << "the area went out of view";
+        run.MoveTo(now->first, now->second, 1);
         const AreaTriangle* picked = objects.pickedAreaElement;
         ASSERT_NE(picked, nullptr) << "the pointer's pick finds no walkable area";
         EXPECT_EQ(picked->owner, model->pathArea.get());

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "app/camera/camera.h"
 #include "characters/actor/actor.h"
 #include "level/level_object_manager.h"
 #include "models/objects/level_object.h"
+#include "platform/platform_event.h"
 #include "platform/render/null_backend.h"
 #include "support/temp_folder.h"
 #include "world/location/location.h"
@@ -77,6 +79,26 @@ std::vector<int> DrawnAt(const std::vector<WorldDraw>& draws, const Vec3& at, bo
     return counts;
 }
 
+// Turns the view left by short presses of the camera key (the left arrow), letting it come to rest
+// after each, until the condition holds; false when a full turn never shows it.
+template <typename Condition>
+bool TurnTheViewUntil(DemoRun& run, Condition holds) {
+    Camera& camera = Here()->camera;
+    for (int press = 0; press < 32; ++press) {
+        if (holds()) return true;
+        PlatformEvent down;
+        down.type = PlatformEventType::KeyDown;
+        down.scanCode = demo_run::ScanCodeOf("eleft");
+        run.Post(down);
+        run.Frames(2);
+        PlatformEvent up = down;
+        up.type = PlatformEventType::KeyUp;
+        run.Post(up);
+        run.FramesUntil([&] { return camera.yaw == camera.targetYaw; }, 30);
+    }
+    return holds();
+}
+
 bool Inside(const Vec3& at, const LevelObject& object) {
     return at.x > object.boxMin.x && at.x < object.boxMax.x && at.z > object.boxMin.z && at.z < object.boxMax.z;
 }
@@ -115,6 +137,12 @@ TEST_F(DemoPlacedKindsTest, TheShoreBoulderStandsInTheLakesMirrorAndTheInvisible
             ASSERT_TRUE(WalkToward(run, boulder->position.x + 60.0f, boulder->position.z + 20.0f, 25.0f, 900))
                 << "the hero did not come to the shore boulder";
             run.Frames(5);
+            // The view turned by the camera key, as a player looks about, until a plain boulder shows
+            // beside the shore boulder.
+            ASSERT_TRUE(TurnTheViewUntil(run, [&] {
+                return run.ScreenPointOf(boulder->position) &&
+                       std::any_of(plainRocks.begin(), plainRocks.end(), [&](const Vec3& at) { return bool(run.ScreenPointOf(at)); });
+            })) << "no turn of the view shows a plain boulder beside the shore boulder";
             ASSERT_TRUE(Here()->IsWaterVisible()) << "the lake is out of view by its shore";
             const std::vector<WorldDraw> draws = NextFrameDraws(run);
             const std::vector<int> plain = DrawnAt(draws, boulder->position, false);
