@@ -618,6 +618,17 @@ inline bool ClickWhereTheWorldShows(DemoRun& run, const std::vector<Vec3>& point
     return false;
 }
 
+// On the ridge, whenever the hero stands idle: a click on the ground up the track from the arrival point,
+// beyond the way back's box, which stands behind him and covers the near ground. Repeated, it walks him
+// up to the pass.
+inline void ClickUpThePass(DemoRun& run) {
+    if (!(Hero()->actionState & Actor::kActionIdle) || Here()->heroFadeTimer != 0.0f) return;
+    std::vector<Vec3> points;
+    for (const float z : {-70.0f, -60.0f, -40.0f})
+        for (const float x : {0.0f, 40.0f, -40.0f}) points.push_back({x, Here()->TerrainHeightAt(x, z), z});
+    ClickWhereTheWorldShows(run, points);
+}
+
 // The hero takes the portal by the lever to the ridge: a click on the portal whenever he stands idle,
 // or on the ground on the way to it.
 inline void TakeThePortal(DemoRun& run) {

@@ -142,12 +142,7 @@ TEST_F(DemoImpFreedTest, KeshCallsHisImpToTheShrineWhereItGoesFree) {
         ASSERT_TRUE(run.FramesUntil(
             [&] {
                 if (Here()->IsTextShowing("ridge.showcase")) return true;
-                if ((hero->actionState & Actor::kActionIdle) && Here()->heroFadeTimer == 0.0f) {
-                    std::vector<Vec3> points;
-                    for (const float z : {-70.0f, -60.0f, -40.0f})
-                        for (const float x : {0.0f, 40.0f, -40.0f}) points.push_back({x, Here()->TerrainHeightAt(x, z), z});
-                    demo_run::ClickWhereTheWorldShows(run, points);
-                }
+                demo_run::ClickUpThePass(run);
                 return false;
             },
             1800))

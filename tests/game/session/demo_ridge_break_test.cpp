@@ -44,12 +44,7 @@ TEST_F(DemoRidgeBreakTest, EscBreaksTheScenesHoldOnTheHerosLife) {
         ASSERT_TRUE(run.FramesUntil(
             [&] {
                 if (Hero()->lowLifeFraction > 0.0f) return true;
-                if (!SceneRuns() && (Hero()->actionState & Actor::kActionIdle) && Here()->heroFadeTimer == 0.0f) {
-                    std::vector<Vec3> points;
-                    for (const float z : {-70.0f, -60.0f, -40.0f})
-                        for (const float x : {0.0f, 40.0f, -40.0f}) points.push_back({x, Here()->TerrainHeightAt(x, z), z});
-                    demo_run::ClickWhereTheWorldShows(run, points);
-                }
+                if (!SceneRuns()) demo_run::ClickUpThePass(run);
                 return false;
             },
             1800))

@@ -251,13 +251,7 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
                 said = said || Here()->IsTextShowing("ridge.showcase");
                 chimed = chimed || SamplePlays("data\\sounds\\beep8.wav");
                 if (said) return true;
-                if ((Hero()->actionState & Actor::kActionIdle) && Here()->heroFadeTimer == 0.0f) {
-                    // Beyond the way back's box, which stands behind the hero and covers the near ground.
-                    std::vector<Vec3> points;
-                    for (const float z : {-70.0f, -60.0f, -40.0f})
-                        for (const float x : {0.0f, 40.0f, -40.0f}) points.push_back({x, Here()->TerrainHeightAt(x, z), z});
-                    ClickWhereTheWorldShows(run, points);
-                }
+                demo_run::ClickUpThePass(run);
                 return false;
             },
             1800))
