@@ -162,18 +162,7 @@ void BeginNewGame(InputDriver& d) {
             if (d.Shown("csDialog") && !d.Text("csDialog", "memo").empty()) return true;
             Actor* hero = Hero();
             if (Here()->behaviours->HasActiveCutscene(nullptr) || !(hero->actionState & Actor::kActionIdle)) return false;
-            const float dx = shore.x - hero->position.x, dz = shore.z - hero->position.z;
-            const float distance = std::max(std::hypot(dx, dz), 1.0f), step = std::min(distance, 60.0f) / distance;
-            for (const float aside : {0.0f, 0.5f, -0.5f}) {
-                Vec3 at = {hero->position.x + (dx - aside * dz) * step, 0.0f, hero->position.z + (dz + aside * dx) * step};
-                at.y = Here()->TerrainHeightAt(at.x, at.z);
-                const auto point = d.ScreenPointOf(at);
-                if (!point) continue;
-                d.MoveTo(point->first, point->second, 1);
-                if (Here()->cursorObject || Here()->areaObject) continue;
-                d.ClickWorld(at, 1, 1);
-                break;
-            }
+            StepTowards(d, shore);
             return false;
         },
         900))
@@ -205,22 +194,8 @@ void BeginNewGame(InputDriver& d) {
     // Back up from the shore by clicks on open ground to where he arrived, near the things by the road.
     ASSERT_TRUE(d.FramesUntil(
         [&] {
-            Actor* hero = Hero();
-            const float dx = arrival.x - hero->position.x, dz = arrival.z - hero->position.z;
-            const float distance = std::max(std::hypot(dx, dz), 1.0f);
-            if (distance < 20.0f) return true;
-            if (!(hero->actionState & Actor::kActionIdle)) return false;
-            const float step = std::min(distance, 60.0f) / distance;
-            for (const float aside : {0.0f, 0.5f, -0.5f}) {
-                Vec3 at = {hero->position.x + (dx - aside * dz) * step, 0.0f, hero->position.z + (dz + aside * dx) * step};
-                at.y = Here()->TerrainHeightAt(at.x, at.z);
-                const auto point = d.ScreenPointOf(at);
-                if (!point) continue;
-                d.MoveTo(point->first, point->second, 1);
-                if (Here()->cursorObject || Here()->areaObject) continue;
-                d.ClickWorld(at, 1, 1);
-                break;
-            }
+            if (GroundDistance(Hero()->position, arrival) < 20.0f) return true;
+            if (Hero()->actionState & Actor::kActionIdle) StepTowards(d, arrival);
             return false;
         },
         1800))
