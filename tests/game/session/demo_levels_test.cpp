@@ -247,11 +247,15 @@ TEST_F(DemoLevelsTest, ArrowsFlyAndTheValleysFoesRaiseTheHeroAndTheGuardian) {
 
         {
             SCOPED_TRACE("the guardian's level");
-            // The brawler up the road fought together: the guardian's share of its worth.
-            if (!messages.guardianLevel) {
-                if (Actor* brawler = NearestOf("data\\actors\\brawler.actor")) {
-                    EXPECT_TRUE(Fell(run, brawler->id, look, 2400)) << "the brawler was not felled";
-                }
+            // The brawler up the road fought together, and the nearest foes after it until the
+            // guardian's shares of their worth raise it: how much of a foe's worth is its share
+            // depends on the blows it got in.
+            Actor* foe = NearestOf("data\\actors\\brawler.actor");
+            for (int fights = 0; fights < 4 && foe && !messages.guardianLevel; ++fights) {
+                EXPECT_TRUE(Fell(run, foe->id, look, 2400)) << "the " << foe->fileName << " was not felled";
+                run.Frames(5);
+                look();
+                foe = demo_run::NearestEnemy();
             }
             EXPECT_GT(guardian->level, guardianLevel) << "the guardian's " << guardian->experience << " experience";
             EXPECT_TRUE(messages.guardianLevel) << "no \"msg.guardian.newLevel\" shown";
