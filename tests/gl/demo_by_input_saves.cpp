@@ -19,6 +19,9 @@
 #include "gui/widgets/gui_image.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
+#include "models/nodes/model_node.h"
+#include "models/skeletal/model_animation.h"
+#include "models/skeletal/skeletal_model_instance.h"
 #include "screens/widgets/gui_slide_bar.h"
 #include "world/location/location.h"
 
@@ -125,6 +128,14 @@ Actor* TheBrute() {
 // next blow is a swing and a pause away, so nothing takes the life again meanwhile.
 void DrinkAKit(InputDriver& d, int wounded, int whole, int kits) {
     std::printf("the brute's blow left the hero %d of %d life; a kit is drunk\n", wounded, whole);
+    // The player drinks once the brute's swing is over, as one would between its blows: a blow
+    // landing with the drink would hide the whole life the kit gave.
+    d.FramesUntil([] {
+        const Actor* brute = TheBrute();
+        const bool swinging = brute && brute->model && brute->model->instance && brute->model->instance->currentAnimation &&
+                              brute->model->instance->currentAnimation->name.rfind("attack", 0) == 0;
+        return !swinging;
+    }, 90);
     ASSERT_TRUE(d.ClickWidget("main", "life", 1, 1));
     EXPECT_TRUE(d.FramesUntil([&] { return LifeShown(d) == whole; }, 5))
         << "a click on the life bar did not give back the whole life " << whole << ": it shows " << LifeShown(d)

@@ -53,6 +53,11 @@ bool PlaceRidgeCamp(Location& location, std::string& error);
 inline constexpr float kDemoBurningTorchZ = -700.0f, kDemoBurningTorchSide = -60.0f;
 bool PlaceBurningTorch(Location& location, std::string& error);
 
+// The gate guard who speaks the shore scene's greeting, on the beach in the scene's view
+// (demo_gate_guard.cpp); placed last, after the walk network and every other object.
+inline constexpr float kDemoGateGuardX = -210.0f, kDemoGateGuardZ = -390.0f;
+bool PlaceGateGuard(Location& location, std::string& error);
+
 // The map picture the fog of war lies over: 8 texels per cell, rows from low z, made from the terrain
 // itself: the ground types its layers show (the road and the beaches sand), its heights as shading
 // and contours, its water blue. ARGB texels, row by row.

@@ -632,6 +632,12 @@ std::string MakeGoblinSkin() {
 std::string MakeMireMesh() { return MakeFigureMeshWith("mire_skin.tga"); }
 std::string MakeKeshMesh() { return MakeFigureMeshWith("kesh_skin.tga"); }
 std::string MakeGoblinMesh() { return MakeFigureMeshWith("goblin_skin.tga"); }
+// The gate guard: a steel-grey coat over blue trousers, black boots, grey hair and a yellow belt, so he
+// reads as the valley's watchman beside the red-clad hero.
+std::string MakeGuardSkin() {
+    return MakeFigureSkinOf(0xFFD8A888u, 0xFF7A8290u, 0xFF2A3A6Au, 0xFF1A1A1Au, 0xFF9A9A9Au, 0xFFD8B040u);
+}
+std::string MakeGuardMesh() { return MakeFigureMeshWith("guard_skin.tga"); }
 
 #define VELTOR_FIGURE_MOTION(NAME)                                      \
     constexpr char k_##NAME[] = #NAME;                                  \
@@ -678,6 +684,8 @@ const std::vector<DemoModel>& FigureDemoModels() {
         {"models/demo/worm/kesh_skin.tga", MakeKeshSkin},
         {"models/demo/worm/goblin_mesh.raw", MakeGoblinMesh},
         {"models/demo/worm/goblin_skin.tga", MakeGoblinSkin},
+        {"models/demo/worm/guard_mesh.raw", MakeGuardMesh},
+        {"models/demo/worm/guard_skin.tga", MakeGuardSkin},
         kFile_idle, kBox_idle, kFile_walk, kBox_walk, kFile_run, kBox_run, kFile_walk_back, kBox_walk_back,
         kFile_bore, kBox_bore, kFile_idle_at_ease, kBox_idle_at_ease,
         kFile_attack, kBox_attack, kFile_uppercut, kBox_uppercut, kFile_swirl, kBox_swirl,

@@ -15,6 +15,7 @@
 
 #include "app/textures/texture_manager.h"
 #include "characters/actor/actor.h"
+#include "characters/objects/object_side.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/widgets/gui_big_text.h"
 #include "gui/widgets/gui_label.h"
@@ -89,6 +90,17 @@ struct Messages {
 Actor* Living(int32_t id) {
     Actor* actor = AsActor(Here()->dynamicObjects->FindById(id, 0));
     return actor && !actor->IsDead() ? actor : nullptr;
+}
+
+// The living enemy nearest the hero; null when none is left.
+Actor* NearestLevelsFoe() {
+    Actor* best = nullptr;
+    for (DynamicObject* object : Here()->dynamicObjects->objects) {
+        Actor* actor = AsActor(object);
+        if (!actor || actor->IsDead() || !(actor->GetSide() & kSideEnemyGroup)) continue;
+        if (!best || Hero()->DistanceTo(actor) < Hero()->DistanceTo(best)) best = actor;
+    }
+    return best;
 }
 
 // Strikes the foe by clicks on it until it falls, the hero drinking (his life set full) when low and
@@ -247,15 +259,13 @@ TEST_F(DemoLevelsTest, ArrowsFlyAndTheValleysFoesRaiseTheHeroAndTheGuardian) {
 
         {
             SCOPED_TRACE("the guardian's level");
-            // The brawler up the road fought together, and the nearest foes after it until the
-            // guardian's shares of their worth raise it: how much of a foe's worth is its share
-            // depends on the blows it got in.
-            Actor* foe = NearestOf("data\\actors\\brawler.actor");
-            for (int fights = 0; fights < 4 && foe && !messages.guardianLevel; ++fights) {
-                EXPECT_TRUE(Fell(run, foe->id, look, 2400)) << "the " << foe->fileName << " was not felled";
-                run.Frames(5);
-                look();
-                foe = demo_run::NearestEnemy();
+            // The brawler up the road fought together, then the nearest foe left, as a player goes on
+            // until the guardian's share of their worth raises it (how much a fight gives it hangs on
+            // the blows' chance).
+            for (int fights = 0; fights < 4 && !messages.guardianLevel && guardian->level <= guardianLevel; ++fights) {
+                Actor* foe = fights == 0 ? NearestOf("data\\actors\\brawler.actor") : NearestLevelsFoe();
+                if (!foe) break;
+                EXPECT_TRUE(Fell(run, foe->id, look, 2400)) << "the " << foe->definitionPath << " was not felled";
             }
             EXPECT_GT(guardian->level, guardianLevel) << "the guardian's " << guardian->experience << " experience";
             EXPECT_TRUE(messages.guardianLevel) << "no \"msg.guardian.newLevel\" shown";

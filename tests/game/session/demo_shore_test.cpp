@@ -1,10 +1,11 @@
 // The start of a game of Velt as a player meets it (the whole program, headless, driven by keys and
 // clicks, demo_run.h): nothing starts while the hero stands where he arrives; walked down to the
 // lake shore, its scene plays, in which the gate guard speaks with his face beside his
-// words, after which the valley's music is the shore's air; the sheet (U) shows the attributes of
-// Velt's definition.
+// words while he stands in view on the beach, after which the valley's music is the shore's air and
+// the pointer on the guard names him; the sheet (U) shows the attributes of Velt's definition.
 
 #include "game/demo_run.h"
+#include "game/demo_magic.h"
 
 #include <cmath>
 #include <string>
@@ -15,7 +16,9 @@
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/flag_set.h"
 #include "events/dialogue/notes_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "gui/widgets/gui_label.h"
+#include "gui/widgets/gui_memo.h"
 #include "level/dynamic_object_manager.h"
 #include "screens/windows/gui_cut_scene_dialog.h"
 #include "sound/music_stream.h"
@@ -32,6 +35,8 @@ using demo_run::RunApart;
 
 constexpr const char* kTheme = "data\\music\\demo_theme.ogg";
 constexpr const char* kShoreAir = "data\\music\\demo_shore.ogg";
+// Where the guard keeps his post on the beach.
+constexpr float kGuardPostX = -210.0f, kGuardPostZ = -390.0f;
 
 std::string MusicPlaying() { return musicStream ? musicStream->currentName : "(no music stream)"; }
 
@@ -45,6 +50,28 @@ std::string SheetShows(const char* widget) {
 GUICutSceneDialog* CutSceneDialog() {
     auto* dialog = dynamic_cast<GUICutSceneDialog*>(guiManager.cutSceneDialog);
     return dialog && dialog->visible ? dialog : nullptr;
+}
+
+// The valley's object of that own name; null when none stands there.
+DynamicObject* ShoreObjectNamed(const char* name) {
+    for (DynamicObject* object : Here()->dynamicObjects->objects)
+        if (object->ownName == name) return object;
+    return nullptr;
+}
+
+// The info line's text with the pointer resting on the object (tried up its height); empty when it
+// never names it.
+std::string ShorePointedName(DemoRun& run, const DynamicObject* object, const std::string& name) {
+    for (float height : {15.0f, 25.0f, 8.0f}) {
+        const auto shown = run.ScreenPointOf({object->position.x, object->position.y + height, object->position.z});
+        if (!shown) continue;
+        run.MoveTo(shown->first, shown->second, 2);
+        std::string text;
+        if (guiManager.defaultMemo)
+            for (const MemoLine& line : guiManager.defaultMemo->lines) text += line.text + " ";
+        if (text.find(name) != std::string::npos) return text;
+    }
+    return "";
 }
 
 class DemoShoreTest : public demo_run::DemoTest {
@@ -87,6 +114,12 @@ TEST_F(DemoShoreTest, TheShoreSceneAndTheSheet) {
             ASSERT_TRUE(run.FramesUntil([] { return CutSceneDialog() && CutSceneDialog()->lineKey == "welcome_@01"; }, 600))
                 << "the guard's greeting did not show";
             EXPECT_NE(CutSceneDialog()->faceImage, nullptr) << "the guard's words show without his face";
+            // The speaker stands there: the guard's figure, in his own grey coat, is drawn as he speaks.
+            const DynamicObject* guard = ShoreObjectNamed("guard");
+            ASSERT_NE(guard, nullptr) << "no object of the valley is the guard who speaks";
+            const std::string coat = demo_run::DrawnWith("data\\models\\demo\\worm\\guard_skin");
+            ASSERT_FALSE(coat.empty()) << "the guard's skin is not loaded";
+            EXPECT_GT(demo_run::DrawsWith(run.FrameTrace(), coat), 0) << "the guard is not drawn while he speaks";
             const DialogueEntry* greeting = notesManager.FindDialogue("welcome_@01");
             ASSERT_NE(greeting, nullptr);
             const std::string speaker = greeting->PickSpeaker();
@@ -96,6 +129,14 @@ TEST_F(DemoShoreTest, TheShoreSceneAndTheSheet) {
                 << "the shore scene did not end";
             // The theme fades out, then the air plays.
             EXPECT_TRUE(run.FramesUntil([] { return MusicPlaying() == kShoreAir; }, 600)) << "the music is " << MusicPlaying();
+        }
+
+        {
+            SCOPED_TRACE("the pointer resting on the guard names him; he has kept his post");
+            const DynamicObject* guard = ShoreObjectNamed("guard");
+            ASSERT_NE(guard, nullptr);
+            EXPECT_NE(ShorePointedName(run, guard, "Gate guard"), "") << "the pointer on the guard shows no name";
+            EXPECT_LT(std::hypot(guard->position.x - kGuardPostX, guard->position.z - kGuardPostZ), 1.0f) << "the guard left his post";
         }
 
         {
