@@ -48,6 +48,7 @@
 #include "level/level_object_manager.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/places/gui_object.h"
+#include "gui/widgets/gui_memo.h"
 #include "gui/windows/gui_window.h"
 #include "models/nodes/model_node.h"
 #include "models/skeletal/model_animation.h"
@@ -627,6 +628,33 @@ inline void ClickUpThePass(DemoRun& run) {
     for (const float z : {-70.0f, -60.0f, -40.0f})
         for (const float x : {0.0f, 40.0f, -40.0f}) points.push_back({x, Here()->TerrainHeightAt(x, z), z});
     ClickWhereTheWorldShows(run, points);
+}
+
+// Clicks up the ridge's track until the pass's scene speaks its first line; false when it never does.
+inline bool WalkUpToThePassScene(DemoRun& run) {
+    return run.FramesUntil(
+        [&] {
+            if (Here()->IsTextShowing("ridge.showcase")) return true;
+            ClickUpThePass(run);
+            return false;
+        },
+        1800);
+}
+
+// The info line's text where the pointer, moved up the object through the heights given, first names
+// it; empty when it never does.
+inline std::string NameWherePointed(DemoRun& run, const DynamicObject* object, const std::string& name,
+                                    std::initializer_list<float> heights) {
+    for (const float height : heights) {
+        const auto shown = run.ScreenPointOf({object->position.x, object->position.y + height, object->position.z});
+        if (!shown) continue;
+        run.MoveTo(shown->first, shown->second, 2);
+        std::string text;
+        if (guiManager.defaultMemo)
+            for (const MemoLine& line : guiManager.defaultMemo->lines) text += line.text + " ";
+        if (text.find(name) != std::string::npos) return text;
+    }
+    return "";
 }
 
 // The hero takes the portal by the lever to the ridge: a click on the portal whenever he stands idle,

@@ -60,19 +60,6 @@ bool BurningTorchSoundBegun(const Vec3& at, int32_t since, const std::string& fi
     return false;
 }
 
-// The info line's text where the pointer, moved up the object, first names it; empty when it never does.
-std::string BurningTorchPointedName(DemoRun& run, const DynamicObject* object, const std::string& name) {
-    for (float height : {10.0f, 20.0f, 5.0f, 30.0f}) {
-        const auto shown = run.ScreenPointOf({object->position.x, object->position.y + height, object->position.z});
-        if (!shown) continue;
-        run.MoveTo(shown->first, shown->second, 2);
-        std::string text;
-        if (guiManager.defaultMemo)
-            for (const MemoLine& line : guiManager.defaultMemo->lines) text += line.text + " ";
-        if (text.find(name) != std::string::npos) return text;
-    }
-    return "";
-}
 
 class DemoBurningTorchTest : public demo_run::DemoTest {
 protected:
@@ -152,7 +139,7 @@ TEST_F(DemoBurningTorchTest, TheTorchFlaresAndGlowsAsItBurnsAndWhenStruck) {
         EXPECT_EQ(Playing(torch), "idle");
 
         // Pointed at, it is named.
-        EXPECT_NE(BurningTorchPointedName(run, torch, "Burning torch"), "") << "the pointer on the torch shows no name";
+        EXPECT_NE(demo_run::NameWherePointed(run, torch, "Burning torch", {10.0f, 20.0f, 5.0f, 30.0f}), "") << "the pointer on the torch shows no name";
 
         // Struck while its glow is out: the sway, the spark, the glow and the knock come with the blow.
         ASSERT_TRUE(run.FramesUntil([&] { return look(run.FrameTrace()).glows > 0; }, 200));

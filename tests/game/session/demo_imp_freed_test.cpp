@@ -139,13 +139,7 @@ TEST_F(DemoImpFreedTest, KeshCallsHisImpToTheShrineWhereItGoesFree) {
 
         // Clicks on the ground walk Kesh up the track until the pass's scene starts; it plays to its
         // end, when the creatures' minds wake.
-        ASSERT_TRUE(run.FramesUntil(
-            [&] {
-                if (Here()->IsTextShowing("ridge.showcase")) return true;
-                demo_run::ClickUpThePass(run);
-                return false;
-            },
-            1800))
+        ASSERT_TRUE(demo_run::WalkUpToThePassScene(run))
             << "the scene did not start on the pass";
         ASSERT_TRUE(run.FramesUntil([] { return !Here()->behaviours->HasActiveCutscene(nullptr) && guiManager.cutSceneBars == 0.0f; }, 3000))
             << "the pass's scene never ended";

@@ -92,16 +92,6 @@ Actor* Living(int32_t id) {
     return actor && !actor->IsDead() ? actor : nullptr;
 }
 
-// The living enemy nearest the hero; null when none is left.
-Actor* NearestLevelsFoe() {
-    Actor* best = nullptr;
-    for (DynamicObject* object : Here()->dynamicObjects->objects) {
-        Actor* actor = AsActor(object);
-        if (!actor || actor->IsDead() || !(actor->GetSide() & kSideEnemyGroup)) continue;
-        if (!best || Hero()->DistanceTo(actor) < Hero()->DistanceTo(best)) best = actor;
-    }
-    return best;
-}
 
 // Strikes the foe by clicks on it until it falls, the hero drinking (his life set full) when low and
 // the gateway's question refused; look is called each frame.
@@ -263,7 +253,7 @@ TEST_F(DemoLevelsTest, ArrowsFlyAndTheValleysFoesRaiseTheHeroAndTheGuardian) {
             // until the guardian's share of their worth raises it (how much a fight gives it hangs on
             // the blows' chance).
             for (int fights = 0; fights < 4 && !messages.guardianLevel && guardian->level <= guardianLevel; ++fights) {
-                Actor* foe = fights == 0 ? NearestOf("data\\actors\\brawler.actor") : NearestLevelsFoe();
+                Actor* foe = fights == 0 ? NearestOf("data\\actors\\brawler.actor") : demo_run::NearestEnemy();
                 if (!foe) break;
                 EXPECT_TRUE(Fell(run, foe->id, look, 2400)) << "the " << foe->definitionPath << " was not felled";
             }

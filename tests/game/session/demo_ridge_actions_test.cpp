@@ -132,13 +132,7 @@ TEST_F(DemoRidgeActionsTest, TheScenesStormHoldsTheHeroBarsHisWayHomeAndTheSprin
         ASSERT_TRUE(bolt != 0u && arrow != 0u);
 
         // Clicks on the ground walk the hero up the track until the scene starts.
-        ASSERT_TRUE(run.FramesUntil(
-            [&] {
-                if (Here()->IsTextShowing("ridge.showcase")) return true;
-                demo_run::ClickUpThePass(run);
-                return false;
-            },
-            1800))
+        ASSERT_TRUE(demo_run::WalkUpToThePassScene(run))
             << "the scene did not start on the pass";
 
         // The scene to its end (its info line), watched frame by frame: the bolts and arrows drawn,

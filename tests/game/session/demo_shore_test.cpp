@@ -59,20 +59,6 @@ DynamicObject* ShoreObjectNamed(const char* name) {
     return nullptr;
 }
 
-// The info line's text with the pointer resting on the object (tried up its height); empty when it
-// never names it.
-std::string ShorePointedName(DemoRun& run, const DynamicObject* object, const std::string& name) {
-    for (float height : {15.0f, 25.0f, 8.0f}) {
-        const auto shown = run.ScreenPointOf({object->position.x, object->position.y + height, object->position.z});
-        if (!shown) continue;
-        run.MoveTo(shown->first, shown->second, 2);
-        std::string text;
-        if (guiManager.defaultMemo)
-            for (const MemoLine& line : guiManager.defaultMemo->lines) text += line.text + " ";
-        if (text.find(name) != std::string::npos) return text;
-    }
-    return "";
-}
 
 class DemoShoreTest : public demo_run::DemoTest {
 protected:
@@ -135,7 +121,7 @@ TEST_F(DemoShoreTest, TheShoreSceneAndTheSheet) {
             SCOPED_TRACE("the pointer resting on the guard names him; he has kept his post");
             const DynamicObject* guard = ShoreObjectNamed("guard");
             ASSERT_NE(guard, nullptr);
-            EXPECT_NE(ShorePointedName(run, guard, "Gate guard"), "") << "the pointer on the guard shows no name";
+            EXPECT_NE(demo_run::NameWherePointed(run, guard, "Gate guard", {15.0f, 25.0f, 8.0f}), "") << "the pointer on the guard shows no name";
             EXPECT_LT(std::hypot(guard->position.x - kGuardPostX, guard->position.z - kGuardPostZ), 1.0f) << "the guard left his post";
         }
 
