@@ -50,6 +50,7 @@
 #include "gui/places/gui_object.h"
 #include "gui/widgets/gui_memo.h"
 #include "gui/windows/gui_window.h"
+#include "screens/windows/gui_info.h"
 #include "models/nodes/model_node.h"
 #include "models/skeletal/model_animation.h"
 #include "models/skeletal/skeletal_model_instance.h"
@@ -639,6 +640,15 @@ inline bool WalkUpToThePassScene(DemoRun& run) {
             return false;
         },
         1800);
+}
+
+// Whether the info window shows the line.
+inline bool InfoShows(const std::string& text) {
+    auto* info = dynamic_cast<GUIInfo*>(guiManager.infoWindow);
+    if (!info) return false;
+    for (const GUIInfo::InfoLine& line : info->lines)
+        if (line.text && text == line.text) return true;
+    return false;
 }
 
 // The info line's text where the pointer, moved up the object through the heights given, first names

@@ -37,6 +37,7 @@ namespace ridge_actions {
 using demo_run::BeginAGamePastTheIntro;
 using demo_run::ClickWhereTheWorldShows;
 using demo_run::DemoRun;
+using demo_run::InfoShows;
 using demo_run::Here;
 using demo_run::Hero;
 using demo_run::OnTheRidge;
@@ -86,14 +87,6 @@ int ExploredAlpha(const Vec3& point) {
     }
     renderDevice->UnlockTexture(layer->TextureHandle());
     return alpha;
-}
-
-bool InfoShows(const std::string& text) {
-    auto* info = dynamic_cast<GUIInfo*>(guiManager.infoWindow);
-    if (!info) return false;
-    for (const GUIInfo::InfoLine& line : info->lines)
-        if (line.text && text == line.text) return true;
-    return false;
 }
 
 class DemoRidgeActionsTest : public demo_run::DemoTest {

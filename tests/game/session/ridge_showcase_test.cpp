@@ -59,6 +59,7 @@ namespace ridge_showcase {
 
 using demo_run::BeginAGamePastTheIntro;
 using demo_run::DemoRun;
+using demo_run::InfoShows;
 using demo_run::OnTheRidge;
 using demo_run::ClickWhereTheWorldShows;
 using demo_run::TakeThePortal;
@@ -80,14 +81,6 @@ Actor* ActorFrom(const char* file) {
     for (DynamicObject* object : Here()->dynamicObjects->objects)
         if (object->fileName == file) return AsActor(object);
     return nullptr;
-}
-
-bool InfoShows(const std::string& text) {
-    auto* info = dynamic_cast<GUIInfo*>(guiManager.infoWindow);
-    if (!info) return false;
-    for (const GUIInfo::InfoLine& line : info->lines)
-        if (line.text && text == line.text) return true;
-    return false;
 }
 
 // Where the scene stands: its next action and the sentry's next command.
