@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -102,6 +103,21 @@ double PanelShare(const InputDriver::Picture& picture) {
     return count ? static_cast<double>(blue) / count : 0.0;
 }
 
+// The share of the panel's box whose pixels two pictures of the same size hold alike.
+double SamePanelPixels(const InputDriver::Picture& a, const InputDriver::Picture& b) {
+    if (a.width != b.width || a.height != b.height) return 0.0;
+    int same = 0, count = 0;
+    for (int y = a.height - 88; y < a.height - 16; ++y)
+        for (int x = 16; x < 456; ++x, ++count) {
+            const size_t at = static_cast<size_t>(y * a.width + x);
+            const uint32_t p = a.rgb[at], q = b.rgb[at];
+            int near = 0;
+            for (int shift : {16, 8, 0}) near += std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF)) <= 8;
+            same += near == 3;
+        }
+    return count ? static_cast<double>(same) / count : 0.0;
+}
+
 // The title gives way to the menu: Enter. The title's panel (bottom left, where the HUD's buttons go)
 // must not stay once the menu shows.
 void LeaveTitle(InputDriver& d) {
@@ -113,7 +129,9 @@ void LeaveTitle(InputDriver& d) {
     ASSERT_TRUE(d.FramesUntil([&] { return d.MenuPage("main") != nullptr; }, 120))
         << "Enter did not leave the title for the menu; " << d.ShownNames();
     const InputDriver::Picture menu = InputDriver::ReadPicture(d.Screenshot("01_menu"));
-    EXPECT_LT(PanelShare(menu), 0.3) << "the title's panel still shows in the menu";
+    // Behind the menu lies the valley's vista, whose lake may be blue there: the panel is gone when
+    // its box no longer holds the title's pixels.
+    EXPECT_LT(SamePanelPixels(title, menu), 0.3) << "the title's panel still shows in the menu";
 }
 
 void EnterTheEditor(InputDriver& d) {

@@ -30,6 +30,11 @@ inline constexpr const char* kInTheValleyFlag = "in_valley";
 // navigation network. False with a message when a library lacks what the demo needs.
 bool BuildDemoLocation(Location& location, std::string& error);
 
+// The menu's background, written beside the valley: takes the hero, every creature and the events
+// out of a built valley.
+inline constexpr const char* kMenuVistaPath = "data\\levels\\demo\\vista.trn";
+void MakeMenuVista(Location& location);
+
 // The events (data/levels/demo/demo.events): a scene on the lake shore around the point. False with
 // a message when a function it uses is not registered.
 bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ, std::string& error);

@@ -125,6 +125,13 @@ int Generate(const std::filesystem::path& root) {
             std::fprintf(stderr, "locationgen: %s cannot be written\n", (folder / "spring.wav").string().c_str());
             result = 1;
         }
+        // Last: it takes the people out of the valley just written.
+        MakeMenuVista(location);
+        if (!location.Write(kMenuVistaPath, true) || !WritePicture(folder / "vista_map.tga", width, height, map) ||
+            !WritePicture(folder / "vista.tga", width, height, loading)) {
+            std::fprintf(stderr, "locationgen: %s cannot be written\n", kMenuVistaPath);
+            result = 1;
+        }
         location.Clear();
     }
     {

@@ -109,6 +109,21 @@ TEST(DamagedDemoSaveTest, EveryNumberOfTheLocationsIsHeldToItsFieldAndTheGameGoe
         run.BeginQuickGame();
         ASSERT_TRUE(run.FramesUntil([] { return gameSession.GetHero() != nullptr; }, 600)) << "no game began";
         run.Frames(30);
+        // A turn in progress is saved only while someone turns: wait for one, so its numbers are
+        // in the save to be damaged too.
+        ASSERT_TRUE(run.FramesUntil(
+            [] {
+                Location* here = gameSession.GetLocation();
+                if (!here || !here->dynamicObjects) return false;
+                for (DynamicObject* object : here->dynamicObjects->objects) {
+                    Actor* actor = AsActor(object);
+                    if (actor && !actor->IsDead() && (actor->wantedYaw != actor->yaw || actor->turnSpeed != actor->rotationSpeed))
+                        return true;
+                }
+                return false;
+            },
+            600))
+            << "nobody turned";
         ASSERT_TRUE(gameSession.SaveGame("good", "good", false));
         const std::string folder = gameSession.UserFolder(true);
         std::string host;
