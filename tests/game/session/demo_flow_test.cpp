@@ -15,6 +15,7 @@
 #include "events/slide_show.h"
 #include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
+#include "level/dynamic_object_manager.h"
 #include "screens/windows/gui_menu.h"
 #include "sound/movie_player.h"
 #include "sound/sound_manager.h"
@@ -155,7 +156,8 @@ TEST_F(DemoFlowTest, IntroductionPlayOptionsAndTheHerosDeath) {
     });
 }
 
-// Enter on the title goes to the menu at once: no movie, no slide show.
+// Enter on the title goes to the menu at once: no movie, no slide show; the menu stands over a quiet
+// view of the valley.
 TEST_F(DemoFlowTest, EnterOnTheTitleSkipsTheIntroduction) {
     RunApart(home_.path / "run", [](DemoRun& run) {
         run.Frames(5);
@@ -164,6 +166,20 @@ TEST_F(DemoFlowTest, EnterOnTheTitleSkipsTheIntroduction) {
         EXPECT_EQ(MenuPageName(), "main");
         EXPECT_EQ(SlideShow(), nullptr);
         EXPECT_EQ(currentMovie, nullptr);
+        // Behind the menu lies a quiet view of the valley: nobody there to fight, so nothing wins a
+        // level and nothing is announced over the menu while the player reads it.
+        ASSERT_NE(Here(), nullptr) << "no valley behind the menu";
+        EXPECT_EQ(Here()->hero, nullptr);
+        int people = 0;
+        for (DynamicObject* object : Here()->dynamicObjects->objects) people += AsActor(object) != nullptr;
+        EXPECT_EQ(people, 0) << "creatures stand behind the menu";
+        bool announced = false;
+        for (int frame = 0; frame < 600 && !announced; ++frame) {
+            run.Frames(1);
+            announced = Here() && Here()->IsTextShowing("msg.newLevel");
+        }
+        EXPECT_FALSE(announced) << "a new level was announced behind the menu";
+        EXPECT_EQ(MenuPageName(), "main");
     });
 }
 
