@@ -16,7 +16,7 @@
 namespace {
 
 // The word that locks a binding and the list of keys no binding may take.
-constexpr auto kKeyBindingWords = MakeKeyTable("key bindings", "config/config.txt",
+constexpr auto kKeyBindingWords = MakeKeyTable("key bindings", "config/config.txt config/keys.txt",
     "lock",
     "excludedDef");
 const KeyTableRegistration kKeyBindingWordsRegistered(kKeyBindingWords);
