@@ -1,8 +1,9 @@
 // The ridge's raiders: three foes camped on the flat west of the arrival point, beyond the vapour
 // vent and out of hearing of the arrival and of the pass's scene. Their type is met first on the
 // ridge, so the level scaling makes them as strong as the valley's foes have made the game. They are
-// one band (the list's group), led by their chief at the back of the camp, who takes blows better
-// and strikes harder than the other two (his own hit point and damage factors).
+// one band (the list's group), led by their chief at the back of the camp (a definition of his own,
+// the side the others follow), who takes blows better and strikes harder than the other two (his own
+// hit point and damage factors).
 
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 
 bool PlaceRidgeRaiders(Location& location, std::string& error) {
     static constexpr const char* kRaider = "data\\actors\\raider.actor";
+    static constexpr const char* kChief = "data\\actors\\raider_chief.actor";
     static constexpr struct {
         float x, z;
         bool chief;
@@ -22,9 +24,10 @@ bool PlaceRidgeRaiders(Location& location, std::string& error) {
     std::vector<Actor*> band;
     Actor* chief = nullptr;
     for (const auto& at : kCamp) {
-        DynamicObject* raider = DynamicObjectManager::CreateByName(kRaider, 0, nullptr);
+        const char* definition = at.chief ? kChief : kRaider;
+        DynamicObject* raider = DynamicObjectManager::CreateByName(definition, 0, nullptr);
         if (!raider) {
-            error = std::string(kRaider) + " cannot be read";
+            error = std::string(definition) + " cannot be read";
             return false;
         }
         raider->SetPosition(Vec3{at.x, location.TerrainHeightAt(at.x, at.z), at.z});
