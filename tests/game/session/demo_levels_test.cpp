@@ -267,7 +267,8 @@ TEST_F(DemoLevelsTest, ArrowsFlyAndTheValleysFoesRaiseTheHeroAndTheGuardian) {
 // The raiders camped west of the ridge's arrival point are a type first met there: on the way in
 // they are scaled to the level the valley's foes give (their worth, over 330 experience, is level 3 or
 // more on the curve of config.txt), with more life than their balance row's 70, and a player pointing
-// at one reads its name.
+// at one reads its name. They are one band under their chief, and the equipment window's description
+// of one tells its resistances.
 TEST_F(DemoLevelsTest, TheRidgesRaidersStandScaledToTheValleysFoes) {
     RunApart(home_.path / "run", [](DemoRun& run) {
         BeginAGamePastTheIntro(run);
@@ -298,6 +299,43 @@ TEST_F(DemoLevelsTest, TheRidgesRaidersStandScaledToTheValleysFoes) {
             },
             150);
         EXPECT_TRUE(Contains(hint, "Raider")) << hint;
+
+        // The three are one band led by their chief, who stands apart by his own definition.
+        const ActorGroupList* band = raider->groupList;
+        ASSERT_NE(band, nullptr) << "the raider belongs to no band";
+        EXPECT_EQ(band->members.size(), 3u);
+        ASSERT_NE(band->leader, nullptr);
+        EXPECT_EQ(band->leader->definitionPath, "data\\actors\\raider_chief.actor");
+
+        // With the equipment window open (I), pointing at a raider reads its resistances in the
+        // description: water does it no harm and it shrugs off some ether. The camera turns (its key
+        // held) until the raider shows left of the window.
+        PlatformEvent turn;
+        turn.scanCode = demo_run::ScanCodeOf("eright");
+        std::string described = "(the raider never showed left of the window)";
+        for (int step = 0; step < 24 && !Contains(described, "Immune to: water"); ++step) {
+            const auto at = run.ScreenPointOf({raider->position.x, raider->position.y + 12.0f, raider->position.z});
+            if (at && at->first > 40 && at->first < 300 && at->second > 60 && at->second < 380) {
+                run.Strike("i", 3);
+                for (float height : {12.0f, 6.0f, 20.0f}) {
+                    const auto shown = run.ScreenPointOf({raider->position.x, raider->position.y + height, raider->position.z});
+                    if (!shown) continue;
+                    run.MoveTo(shown->first, shown->second, 2);
+                    described = HintLine();
+                    if (Contains(described, "Immune to: water")) break;
+                }
+                run.Strike("i", 3);
+                if (Contains(described, "Immune to: water")) break;
+            }
+            turn.type = PlatformEventType::KeyDown;
+            run.Post(turn);
+            run.Frames(8);
+            turn.type = PlatformEventType::KeyUp;
+            run.Post(turn);
+            run.Frames(1);
+        }
+        EXPECT_TRUE(Contains(described, "Immune to: water")) << described;
+        EXPECT_TRUE(Contains(described, "Resists: ether")) << described;
     });
 }
 

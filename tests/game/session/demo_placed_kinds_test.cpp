@@ -1,6 +1,6 @@
 // Placed kinds of the valley as a player meets them, in one game (the whole program headless on the
 // repository's data, demo_run.h): the boulder on the lake's shore stands in the lake's mirror, where
-// the plain boulders of the valley do not; and the invisible bank at the rain hollow's east side,
+// the plain boulders of the valley do not, and so does the gate guard on the beach beside it; and the invisible bank at the rain hollow's east side,
 // which nothing draws, turns the hero's walk when a click sends him beyond it.
 
 #include "game/demo_run.h"
@@ -13,6 +13,7 @@
 
 #include "app/camera/camera.h"
 #include "characters/actor/actor.h"
+#include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "models/objects/level_object.h"
 #include "platform/platform_event.h"
@@ -157,6 +158,22 @@ TEST_F(DemoPlacedKindsTest, TheShoreBoulderStandsInTheLakesMirrorAndTheInvisible
             }
             // Without a plain boulder in view the check above would see nothing.
             EXPECT_GT(plainRocksDrawn, 0) << "no plain boulder is in view by the shore";
+        }
+
+        {
+            // The gate guard on the beach beside it is set to show in the water too (renderMirror),
+            // as he stands.
+            SCOPED_TRACE("the gate guard in the lake's mirror");
+            DynamicObject* guard = nullptr;
+            for (DynamicObject* object : Here()->dynamicObjects->objects)
+                if (object->definitionName == "guard") guard = object;
+            ASSERT_NE(guard, nullptr) << "the valley has no gate guard";
+            ASSERT_TRUE(TurnTheViewUntil(run, [&] { return bool(run.ScreenPointOf(guard->position)) && Here()->IsWaterVisible(); }))
+                << "no turn of the view shows the guard by the lake";
+            const std::vector<WorldDraw> draws = NextFrameDraws(run);
+            const std::vector<int> plain = DrawnAt(draws, guard->position, false);
+            ASSERT_FALSE(plain.empty()) << "the guard is not drawn";
+            EXPECT_EQ(DrawnAt(draws, guard->position, true), plain) << "the guard is not drawn in the lake's mirror as he stands";
         }
 
         {
