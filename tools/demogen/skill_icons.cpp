@@ -5,8 +5,9 @@
 // sacrifice, shake, rebuke, poison knowledge, intimidate, divine punishment, brave look, light of
 // faith, mana regeneration, energy concentration. Band 1, columns 0 - 12: resist magic, weaken against
 // fire, steadfast faith, thick air, heal friend, daring command, prudent command, care virtue,
-// puncture, speed, camouflage, happiness, imprison. Those later ones are each a ring pattern of their
-// own (a count of dots, spokes, petals or corners) in a colour of their own. Each picture sits on a
+// puncture, speed, camouflage, happiness, imprison, weaken against water, weaken against ether. Those
+// later ones are each a ring pattern of their own (a count of dots, spokes, petals or corners) in a
+// colour of their own (the last two share the colours of the first two, in shapes of their own). Each picture sits on a
 // dark round plate; the rest of the sheet is empty.
 
 #include <cmath>
@@ -19,7 +20,9 @@
 namespace {
 
 constexpr int kSheetSize = 1024;
-constexpr int kLaterSkills = 25;
+constexpr int kLaterSkills = 27;
+// The colour wheel's steps: the first 25 later skills each have a colour of their own.
+constexpr int kHueSteps = 25;
 constexpr int kIcon = 64;
 
 uint32_t Rgb(float r, float g, float b) {
@@ -78,7 +81,7 @@ uint32_t IconPixel(int column, int row, float cx, float cy) {
         for (int i = 0; i < 3; ++i) c[i] = kColours[column][i];
     } else {
         // Colours around the wheel, bright enough to read on the plate.
-        const float hue = 6.2831853f * static_cast<float>(later * 7 % kLaterSkills) / kLaterSkills;
+        const float hue = 6.2831853f * static_cast<float>(later * 7 % kHueSteps) / kHueSteps;
         for (int i = 0; i < 3; ++i) c[i] = 0.65f + 0.35f * std::cos(hue - 2.0943951f * static_cast<float>(i));
     }
     return WithAlpha(1.0f, Rgb(c[0] * light, c[1] * light, c[2] * light));

@@ -1,8 +1,9 @@
 // demogen_spells ICONS.tga: the demo spells' icons on one 512 x 512 32-bit sheet, each 64 x 64. Rows 0
 // 2 and 4 hold the icons, rows 1, 3 and 5 the same dimmed for "cannot be cast now". Row 0: the fireball,
 // the healing cross, then multishot, fire wall, mana shield, demon, earth crack, ice ring; row 2:
-// teleport, thunder, flash, ice flash, call, stone, possession, hologram; row 4: damage flash, decoy, the imp of the demon item. Each icon
-// sits on a dark round plate; the later ones are a sign in the colour of their school.
+// teleport, thunder, flash, ice flash, call, stone, possession, hologram; row 4: damage flash, decoy,
+// the imp of the demon item, venom (a green drop), mending (a cross in a ring). Each icon sits on
+// a dark round plate; the later ones are a sign in the colour of their school (the venom's green).
 
 #include <cmath>
 #include <cstdint>
@@ -45,7 +46,7 @@ uint32_t HealPixel(float cx, float cy) {
 }
 
 // The signs of the later spells, in cell order after the healing cross.
-enum class Sign { kArrows, kWall, kRing, kHorns, kCrack, kDots, kChevrons, kBolt, kStar, kFlake, kCircles, kBlock, kEye, kTwin, kSparks, kDecoy, kImp };
+enum class Sign { kArrows, kWall, kRing, kHorns, kCrack, kDots, kChevrons, kBolt, kStar, kFlake, kCircles, kBlock, kEye, kTwin, kSparks, kDecoy, kImp, kDrop, kRingCross };
 
 bool SignCovers(Sign sign, float cx, float cy) {
     const float r = std::hypot(cx, cy);
@@ -107,6 +108,11 @@ bool SignCovers(Sign sign, float cx, float cy) {
             const bool horns = std::fabs(std::fabs(cx) - 6.0f + 0.4f * (cy + 10.0f)) < 1.5f && cy < -10.0f && cy > -19.0f;
             return std::hypot(cx, cy + 4.0f) < 6.0f || (std::fabs(cx) < 3.5f && cy > 0.0f && cy < 16.0f) || wings || horns;
         }
+        case Sign::kDrop:  // a drop of venom: round below, drawn to a point above
+            return std::hypot(cx, cy - 6.0f) < 12.0f || (cy < 6.0f && cy > -20.0f && std::fabs(cx) < (cy + 20.0f) * 0.45f);
+        case Sign::kRingCross:  // a small cross inside a ring
+            return (r > 16.0f && r < 21.0f) || (std::fabs(cx) < 3.5f && std::fabs(cy) < 11.0f) ||
+                   (std::fabs(cy) < 3.5f && std::fabs(cx) < 11.0f);
     }
     return false;
 }
@@ -116,6 +122,7 @@ uint32_t SignPixel(Sign sign, float cx, float cy) {
     float red = 0.75f, green = 0.55f, blue = 1.0f;  // ether
     if (sign == Sign::kWall || sign == Sign::kCrack || sign == Sign::kStar) red = 1.0f, green = 0.5f, blue = 0.15f;
     if (sign == Sign::kDots || sign == Sign::kFlake || sign == Sign::kBlock) red = 0.6f, green = 0.85f, blue = 1.0f;
+    if (sign == Sign::kDrop) red = 0.5f, green = 0.95f, blue = 0.35f;  // the venom's sickly green
     if (SignCovers(sign, cx, cy)) return WithAlpha(1.0f, Rgb(red, green, blue));
     if (std::hypot(cx, cy) < 30.0f) return WithAlpha(1.0f, Rgb(0.2f * red, 0.2f * green, 0.2f * blue));
     return 0;
@@ -136,7 +143,7 @@ uint32_t SheetPixel(int x, int y) {
     uint32_t pixel = 0;
     if (cell == 0) pixel = FireballPixel(cx, cy);
     else if (cell == 1) pixel = HealPixel(cx, cy);
-    else if (cell <= 18) pixel = SignPixel(static_cast<Sign>(cell - 2), cx, cy);
+    else if (cell <= 20) pixel = SignPixel(static_cast<Sign>(cell - 2), cx, cy);
     return row % 2 == 0 ? pixel : Dimmed(pixel);
 }
 

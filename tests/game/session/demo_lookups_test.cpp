@@ -518,22 +518,35 @@ void CastEachSpell(DemoRun& run) {
             hero->SetMana(hero->maxMana);
             hero->belief = hero->maxBelief;
         }
-        const bool atEnemy = spell->targetKind & kTargetEnemy;
-        const bool atHero = spell->targetKind & kTargetFriend;
-        // A hurt hero casts what heals him (the healing takes no target).
-        if (atHero || spell->targetKind == 0) hero->SetHitPoints(hero->maxHitPoints * 0.6f);
+        // A scroll's spell goes with its scroll once cast: what the cast needs is read before it, and
+        // the scroll leaving the hero's bag tells it went off (a scroll costs no mana).
+        const uint8_t targetKind = spell->targetKind;
+        const Item* scroll = spell->form == kScrollForm ? spell->ownerItem : nullptr;
+        const bool atEnemy = targetKind & kTargetEnemy;
+        const bool atFriend = targetKind & kTargetFriend;
+        // A hurt hero casts what heals him (the healing takes no target). A spell for a friend is
+        // cast at the guardian, called with the HUD's helper button and hurt, when the hero has one.
+        if (atFriend || targetKind == 0) hero->SetHitPoints(hero->maxHitPoints * 0.6f);
+        Actor* guardian = atFriend ? hero->helpers[0].Get() : nullptr;
+        if (guardian && hero->HelperState(0) != Actor::kHelperPlaced) run.ClickWidget("main", "helper0");
+        if (guardian) {
+            Within(run, 90, [&] { return hero->HelperState(0) == Actor::kHelperPlaced && !(guardian->actionState & Actor::kActionDying); });
+            guardian->SetHitPoints(guardian->maxHitPoints * 0.6f);
+        }
         const float mana = hero->mana;
         Actor* enemy = atEnemy ? NearestEnemy() : nullptr;
         const int32_t target = enemy ? enemy->id : -1;
         const Vec3 beside{hero->position.x + 60.0f, 0.0f, hero->position.z + 20.0f};
         const bool spent = Within(run, 300, [&] {
             if (Hero()->mana < mana - 0.5f) return true;
+            if (scroll && std::find(Hero()->carriedItems.begin(), Hero()->carriedItems.end(), scroll) == Hero()->carriedItems.end())
+                return true;
             KeepAlive();
             if (Hero()->actionState & Actor::kActionCasting) return false;
-            if (spell->targetKind & (kTargetPath | kTargetPathPoint)) {
+            if (targetKind & (kTargetPath | kTargetPathPoint)) {
                 DragAPath(run);
-            } else if (atHero) {
-                ClickOn(run, Hero(), kRightButton);
+            } else if (atFriend) {
+                ClickOn(run, guardian ? guardian : Hero(), kRightButton);
             } else if (atEnemy) {
                 Actor* aim = Present(target);
                 if (!aim) return false;
