@@ -59,8 +59,9 @@ uint32_t RollWeight(uint32_t total) {
     return 1u + ((high << 15) | low) % total;
 }
 
-// The keys of a random drop's definition (a strength class's drops, a shop's stock).
-constexpr auto kRandomDropKeys = MakeKeyTable("random drop", "items/items.txt *.GUIShop", "itemProb", "itemFine",
+// The keys of a random drop's definition (a strength class's drops in the item generator's "random"
+// list of config.txt, a shop's stock).
+constexpr auto kRandomDropKeys = MakeKeyTable("random drop", "config/config.txt *.GUIShop", "itemProb", "itemFine",
     "medKitProb", "manaKitProb", "attrProb", "attrFine", "gold", "itemType", "subType");
 const KeyTableRegistration kRandomDropKeysRegistered(kRandomDropKeys);
 

@@ -569,7 +569,7 @@ protected:
 // missing made nothing where a draw landed on it.
 TEST_F(DemoItemTableTest, EveryRecordOfTheItemTableMakesAnItemAHeroCanCarry) {
     const std::vector<ItemBaseRecord*>& records = ItemGenerator::Instance().baseRecords;
-    EXPECT_EQ(records.size(), 32u) << "2 gold, 2 kits, 14 weapons, 8 armour, 3 rings and 3 magic items";
+    EXPECT_EQ(records.size(), 34u) << "2 gold, 2 kits, 14 weapons, 8 armour, 5 rings and 3 magic items";
     std::vector<std::pair<std::string, ItemFace>> pictures;
     for (ItemBaseRecord* record : records) {
         SCOPED_TRACE(record->path);

@@ -266,6 +266,15 @@ uint32_t MagicPixel(int kind, int x, int y) {
     return 0;
 }
 
+// The copper ring's band in another metal: each channel the given colour, lit by the copper's shine.
+uint32_t TintedRing(int x, int y, uint32_t red, uint32_t green, uint32_t blue) {
+    const uint32_t pixel = RingPixel(x, y);
+    if (pixel == 0 || pixel == 0xFF5A2A10u) return pixel;
+    const uint32_t light = (pixel >> 8) & 0xFFu;  // 120 in the shade .. 230 in the shine
+    const auto lit = [light](uint32_t channel) { return std::min(255u, channel * light / 160u); };
+    return Rgb(lit(red) << 16 | lit(green) << 8 | lit(blue));
+}
+
 uint32_t GearPixel(int x, int y) {
     const int column = x / 64, row = y / 64;
     if (row < 2) return WeaponPixel(column, x % 64, y);  // club .. long bow, 64 x 128 each
@@ -288,7 +297,9 @@ uint32_t GearPixel(int x, int y) {
                                : Rgb(0xE0u << 16 | std::min(255u, light + 60) << 8 | 0x30u);
         }
         if (column >= 4 && column < 7) return MagicPixel(column - 4, x % 64, y % 64);
+        if (column == 7) return TintedRing(x % 64, y % 64, 0x60u, 0x90u, 0xE0u);  // the warden's: steel blue
     }
+    if (column == 2) return TintedRing(x % 64, y % 64, 0xB0u, 0x60u, 0xF0u);  // the seer's: violet
     return 0;
 }
 
