@@ -118,9 +118,9 @@ void ConsoleLine(DemoRun& run, const std::string& line) {
     run.Return(2);
 }
 
-// A bolt, tracer or missile leaving a bone starts within this of it: the hand moves a little in the
-// frame between the launch and the look.
-constexpr float kNearTheBone = 6.0f;
+// A bolt or tracer leaving a bone starts within this of it. Well under the 8 units between the
+// pistol's barrel and Velt's aim point, where a shot without a fire bone would start.
+constexpr float kNearTheBone = 3.0f;
 
 TEST_F(DemoUnseenSourcesTest, VeltsBoltsLeaveHisHandsThePistolItsBarrelAndTheOrbGivesADemon) {
     demo_run::extraSwitches = {"-cheat"};
