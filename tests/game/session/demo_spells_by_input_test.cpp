@@ -202,8 +202,8 @@ TEST_F(DemoSpellsByInputTest, VeltsSkillsAndSpells) {
             Actor* g = goblinHere();
             return g && g->aiController && g->aiController->possession;
         })) << "the possession did not turn the goblin";
-        // As it takes hold a bolt runs from his weapon to the goblin.
-        EXPECT_FALSE(RunningHere("data\\fx\\demo\\bolt.shot2").empty()) << "no bolt ran to the possessed goblin";
+        // As it takes hold a bolt runs from his hands to the goblin.
+        EXPECT_FALSE(RunningHere("data\\fx\\demo\\hand_bolt.shot2").empty()) << "no bolt ran to the possessed goblin";
         EXPECT_GT(DrawsWith(run.FrameTrace(), DrawnWith("data\\fx\\demo\\bolt")), 0) << "the possession's bolt is not drawn";
 
         Spell* hologram = ChooseInMagicBook(run, "data\\magic\\spell_hologram.spell");
