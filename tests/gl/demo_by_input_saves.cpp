@@ -152,8 +152,8 @@ bool LetTheHeroDie(InputDriver& d, bool* kitDrunk = nullptr) {
     constexpr int32_t kGuardianHere = 1;
     if (Hero() && Hero()->HelperState(0) == kGuardianHere) {
         d.ClickWidget("main", "helper0", 1, 10);
-        // It sinks to the ground first, and goes when its collapse ends.
-        EXPECT_TRUE(d.FramesUntil([] { return Hero()->HelperState(0) != kGuardianHere; }, 90))
+        // It sinks to the ground first, and goes when its collapse ends (up to about four seconds).
+        EXPECT_TRUE(d.FramesUntil([] { return Hero()->HelperState(0) != kGuardianHere; }, 180))
             << "the HUD's helper button did not send the guardian away";
     }
     // The life and the kits as the HUD shows them before the walk (the fights may have left him

@@ -101,15 +101,16 @@ TEST_F(TrnCommand, CheckMakesTheObjectsOfEveryGameKindAndWarnsOfThoseItDrops) {
     }
 }
 
-// The demo location's twenty-one objects (the magic items on the grass, the camp's beacon, the burning
-// torch by the south gateway and the gate guard on the beach among them) are all made.
+// The demo location's twenty-six objects (the magic items on the grass, the camp's beacon, the burning
+// torch by the south gateway, the gate guard on the beach and the five barrels of the yard among them)
+// are all made.
 TEST(TrnCommandDemo, CheckMakesEveryObjectOfTheDemoLocation) {
     const std::filesystem::path repository = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
     if (!std::filesystem::exists(repository / "data" / "levels" / "demo" / "demo.dyn"))
         GTEST_SKIP() << "the demo location is made by the build's demo_location target";
     std::string out, err;
     ASSERT_EQ(RunSubcommand(repository.string(), "trn", {"check", "data/levels/demo/demo.trn"}, out, err), 0) << err;
-    EXPECT_NE(out.find("\"dynamicObjects\":21,"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"dynamicObjects\":26,"), std::string::npos) << out;
     EXPECT_EQ(err.find("warning: dynamic object"), std::string::npos) << err;
 }
 

@@ -63,6 +63,12 @@ bool PlaceBurningTorch(Location& location, std::string& error);
 inline constexpr float kDemoGateGuardX = -210.0f, kDemoGateGuardZ = -390.0f;
 bool PlaceGateGuard(Location& location, std::string& error);
 
+// The barrel yard east of the road short of the south gateway (clear of its box): five barrels of the drop classes from a
+// chest's to a strong one's, one after the other northwards (demo_barrel_yard.cpp); placed after the
+// gate guard, last of all.
+inline constexpr float kDemoBarrelYardZ = -560.0f, kDemoBarrelYardStep = 26.0f, kDemoBarrelYardSide = 95.0f;
+bool PlaceBarrelYard(Location& location, std::string& error);
+
 // The map picture the fog of war lies over: 8 texels per cell, rows from low z, made from the terrain
 // itself: the ground types its layers show (the road and the beaches sand), its heights as shading
 // and contours, its water blue. ARGB texels, row by row.

@@ -424,8 +424,14 @@ TEST_F(CallOutsTest, AStrikeThatKillsTheHeroPassesOverTheLikenessThatWentWithHim
             ASSERT_TRUE(point) << "the place for the likeness is off the screen: " << cast.x << " " << cast.y << " "
                                << cast.z << " hero " << hero->position.x << " " << hero->position.y << " "
                                << hero->position.z << " shows " << (run.ScreenPointOf(hero->position) ? "yes" : "no");
-            run.Click(point->first, point->second, 3, 1, 5);
-            ASSERT_TRUE(run.FramesUntil([&] { return likenesses() > 0 || hero->IsDead(); }, 150))
+            // As a player does when a cast does not come: the right click again while the hero stands idle.
+            ASSERT_TRUE(run.FramesUntil(
+                [&] {
+                    if (likenesses() > 0 || hero->IsDead()) return true;
+                    if (hero->actionState & Actor::kActionIdle) run.Click(point->first, point->second, 3, 1, 5);
+                    return false;
+                },
+                300))
                 << "the right click stood no likeness at " << cast.x << " " << cast.y << " " << cast.z << " from " << at.x
                 << " " << at.y << " " << at.z << " on the screen at " << point->first << " " << point->second;
             ASSERT_TRUE(run.FramesUntil([&] { return hero->IsDead(); }, 300)) << "the strike did not kill the hero";

@@ -25,6 +25,7 @@
 #include "world/editor/demo_editor.h"
 
 namespace {
+namespace demo_designer_examples {
 
 using demo_editor::ConsoleLine;
 using demo_run::DemoRun;
@@ -151,4 +152,5 @@ TEST_F(DemoDesignerExamplesTest, TheTitlesBackdropShowsAndItsDescriptionReadsAsA
     });
 }
 
+}  // namespace demo_designer_examples
 }  // namespace
