@@ -634,6 +634,7 @@ bool BuildDemoLocation(Location& location, std::string& error) {
     // The shore on the lake's east side, where the road's travellers come down to the water.
     if (!AddDemoEvents(location, kLakeX + kLakeRadius + 40.0f, kWaterLevel, kLakeZ, error)) return false;
     if (!PlaceGateGuard(location, error)) return false;
+    if (!PlaceGoatPath(location, error)) return false;
 
     // The hours come last, once everything lit stands: each keeps the colours of all of it, so that
     // the hours' snapshots are of one size and blend into each other.

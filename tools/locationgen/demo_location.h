@@ -58,6 +58,11 @@ bool PlaceBurningTorch(Location& location, std::string& error);
 inline constexpr float kDemoGateGuardX = -210.0f, kDemoGateGuardZ = -390.0f;
 bool PlaceGateGuard(Location& location, std::string& error);
 
+// The goat path at the foot of the escarpment, a strict gateway up to the back of the ridge's shed
+// (demo_goat_path.cpp); placed after the gate guard.
+inline constexpr float kDemoGoatPathX = 225.0f, kDemoGoatPathZ = -420.0f;
+bool PlaceGoatPath(Location& location, std::string& error);
+
 // The map picture the fog of war lies over: 8 texels per cell, rows from low z, made from the terrain
 // itself: the ground types its layers show (the road and the beaches sand), its heights as shading
 // and contours, its water blue. ARGB texels, row by row.
