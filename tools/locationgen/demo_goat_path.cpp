@@ -2,8 +2,10 @@
 // back of the ridge's shed, and its way down again (ridge_camp_extras.cpp). Both are strict gateways:
 // each names the box it leads to, and those who come through arrive at that box's own arrival point
 // (comeObj), a little apart from where its users stand to take it (startObj). Going up leaves the
-// valley loaded (parBool0), so the hero who comes down finds it as he left it. Placed last, after the
-// walk network and every other object.
+// valley loaded (parBool0), so the hero who comes down finds it as he left it. A bar (a path-control
+// box that starts locked) closes the ground before the box until the lever by the portal is pulled:
+// the lever that closes the road opens the goat path. Placed last, after the walk network and every
+// other object.
 
 #include <cstdio>
 #include <string>
@@ -25,5 +27,7 @@ bool PlaceGoatPath(Location& location, std::string& error) {
             " (name \"goat_path\") (abType GATEWAY_STRICT) (startObj \"goat_path_stand\")"
             " (comeObj \"goat_path_arrival\" 1) (parStr0 \"data\\levels\\demo\\ridge.trn\") (parStr1 \"ridge_shed_way\")"
             " (parBool0 1) (scale 50 80 50))";
+    list += " (obj DEV_PATH_CONTROL " + at(kDemoGoatPathX - 25.0f, kDemoGoatPathZ) +
+            " (name \"goat_bar\") (lock 1) (scale 100 60 80))";
     return ReadDemoObjects(location, list, "the goat path's objects", error);
 }

@@ -1,5 +1,6 @@
 // The goat path as a player meets it (the whole program headless on the repository's data,
-// demo_run.h): its box at the foot of the valley's escarpment asks whether to go up; yes takes the
+// demo_run.h): a bar keeps the hero off its box at the foot of the valley's escarpment until the
+// lever by the portal is pulled; then the box asks whether to go up; yes takes the
 // hero to the back of the ridge's shed, where he arrives at the way down's own arrival point rather
 // than where its users stand, with the valley kept in memory; the way down brings him back beside the
 // goat path.
@@ -14,6 +15,7 @@
 
 #include "characters/actor/actor.h"
 #include "events/active_box.h"
+#include "events/path_control_box.h"
 #include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "level/level_object_manager.h"
@@ -81,15 +83,42 @@ protected:
     DemoGoatPathTest() : DemoTest("veltor_demo_goat_path") {}
 };
 
-// In one game: up the goat path (the question answered yes), arriving on the ridge at the way
+// In one game: held off the barred goat path, the lever pulled, up the goat path (the question answered yes), arriving on the ridge at the way
 // down's arrival point, the valley still in memory; then down again, arriving beside the goat path.
-TEST_F(DemoGoatPathTest, TheGoatPathLeadsToTheBackOfTheShedAndBack) {
+TEST_F(DemoGoatPathTest, TheLeverUnbarsTheGoatPathWhichLeadsToTheBackOfTheShedAndBack) {
     RunApart(home_.path / "run", [](DemoRun& run) {
         demo_run::BeginAGamePastTheIntro(run);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
         ASSERT_NE(dynamic_cast<ActiveBox*>(Named("goat_path")), nullptr) << "the valley has no goat path";
 
+        // Barred: the hero walks toward the path's foot but is held off before it.
         const Vec3 foot = PlaceOf("goat_path_stand");
+        auto* bar = dynamic_cast<PathControlBox*>(Named("goat_bar"));
+        ASSERT_TRUE(bar && bar->IsLocked()) << "the goat path is not barred from the start";
+        EXPECT_FALSE(demo_run::WalkToward(run, foot.x, foot.z, 20.0f, 900)) << "the bar did not hold the hero off";
+        EXPECT_GT(Across(Hero()->position, foot), 30.0f) << "the hero stands at the barred path's foot";
+
+        // The lever by the portal opens the bar: walked back to, then clicks on it, or on the ground on
+        // the way to it.
+        const Vec3 leverAt = PlaceOf("lever");
+        ASSERT_TRUE(demo_run::WalkToward(run, leverAt.x + 60.0f, leverAt.z, 40.0f, 2400)) << "the hero did not get back to the lever";
+        ASSERT_TRUE(run.FramesUntil(
+            [&] {
+                if (!bar->IsLocked()) return true;
+                auto* lever = dynamic_cast<ActiveBox*>(Named("lever"));
+                if (!lever || !(Hero()->actionState & Actor::kActionIdle)) return false;
+                Vec3 at;
+                lever->GetWorldPosition(at);
+                std::vector<Vec3> points;
+                for (const float height : {40.0f, 25.0f}) points.push_back({at.x, at.y + height, at.z});
+                const Vec3 from = Hero()->position;
+                for (const float part : {0.6f, 0.4f, 0.2f})
+                    points.push_back({from.x + (at.x - from.x) * part, at.y, from.z + (at.z - from.z) * part});
+                ClickWhereTheWorldShows(run, points);
+                return false;
+            },
+            3000))
+            << "the lever did not open the goat path's bar";
         ASSERT_TRUE(demo_run::WalkToward(run, foot.x, foot.z, 40.0f, 2400))
             << "the hero did not reach the goat path; he stands at " << Hero()->position.x << " " << Hero()->position.z;
         ASSERT_TRUE(GoThrough(run, "goat_path", "ridge"))
