@@ -10,9 +10,8 @@
 // item_ground.wav  16-bit mono, 22050 Hz: a 300 ms thud as an item lands.
 // step_ground1..3.wav, step_grass1..2.wav  16-bit mono, 22050 Hz: 150 ms footsteps, a thud under a
 //                  scuff; each number a little higher, grass softer and hissier.
-// step_concrete1..2.wav, step_metal1..2.wav, step_snow1..2.wav  16-bit mono, 22050 Hz: 150 ms
-//                  footsteps on the tower's floor and deck and the ridge's snow: a hard, dry knock; a
-//                  knock under a ringing plate; a soft crunch of hiss with hardly a thud.
+// step_concrete1..2.wav, step_metal1..2.wav  16-bit mono, 22050 Hz: 150 ms footsteps on the tower's
+//                  concrete floor and iron-shod deck: a hard, dry knock; a knock under a ringing plate.
 // alert_life.wav, alert_mana.wav, alert_mana_short.wav  16-bit mono, 22050 Hz: the hero's warnings
 //                  (config/config.txt's hpAlert, manaAlert, manaAlertShort): a heartbeat of two low
 //                  thumps in 800 ms, two soft high chimes in 600 ms, and a 150 ms falling blip.
@@ -347,8 +346,6 @@ int main(int argc, char** argv) {
         {"step_concrete2.wav", 1, 22050, 16, 22050 * 15 / 100, Step<165, 2>},
         {"step_metal1.wav", 1, 22050, 16, 22050 * 15 / 100, MetalStep<900>},
         {"step_metal2.wav", 1, 22050, 16, 22050 * 15 / 100, MetalStep<1000>},
-        {"step_snow1.wav", 1, 22050, 16, 22050 * 15 / 100, Step<60, 12>},
-        {"step_snow2.wav", 1, 22050, 16, 22050 * 15 / 100, Step<70, 12>},
         {"alert_life.wav", 1, 22050, 16, 22050 * 8 / 10, AlertLife},
         {"alert_mana.wav", 1, 22050, 16, 22050 * 6 / 10, AlertMana},
         {"alert_mana_short.wav", 1, 22050, 16, 22050 * 15 / 100, AlertManaShort},
