@@ -60,7 +60,7 @@ bool PlaceGateGuard(Location& location, std::string& error);
 
 // The goat path at the foot of the escarpment, a strict gateway up to the back of the ridge's shed
 // (demo_goat_path.cpp); placed after the gate guard.
-inline constexpr float kDemoGoatPathX = 225.0f, kDemoGoatPathZ = -420.0f;
+inline constexpr float kDemoGoatPathX = 240.0f, kDemoGoatPathZ = -640.0f;
 bool PlaceGoatPath(Location& location, std::string& error);
 
 // The map picture the fog of war lies over: 8 texels per cell, rows from low z, made from the terrain
