@@ -81,6 +81,9 @@ TEST_F(DemoLocationTest, NetworkRebuiltFromPathsDumpsAsTheShippedOne) {
             map.Clear();
             map.BuildCells(&location);
             location.RebuildPaths();
+            // Written as the location writer writes it: with the locks of its path-control boxes (the
+            // goat path's bar) lifted, so the file holds the network itself.
+            location.UnlockPathControls(false);
             ASSERT_TRUE(map.Write((data / "rebuilt.area").string().c_str()));
             // The network names its carriers by runtime id, which a load numbers afresh; the program
             // reads an .area only while loading the .trn saved with it, whose objects carry those ids.

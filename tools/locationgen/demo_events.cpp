@@ -196,7 +196,8 @@ bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ,
     // closes the road, sparks burn on the road before the block for half a minute, long enough for
     // the hero to walk up and see them (a spark every 20 units across the field's disc, each alight
     // until the field ends), a blast west of the road shakes the camera (harming only enemies), and
-    // the portal becomes a gateway that asks before it leads to the ridge.
+    // the portal becomes a gateway that asks before it leads to the ridge, and the bar across the goat
+    // path at the escarpment's foot opens (demo_goat_path.cpp).
     auto* lever = new BehaviourEvent;
     manager.events.push_back(lever);
     lever->name = "Lever";
@@ -219,6 +220,7 @@ bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ,
          {kParentPoint + 2, 0, 40, 30, 5, "data\\fx\\demo\\road_spark.glow", 20, "lever_sparks", 0}},
         {"Blast", "Explode", {kParentPoint + 3, 60, 10, 0, "data\\fx\\demo\\boom.fx", 1}},
         {"Gateway", "SetGateway", {"portal", "data\\levels\\demo\\ridge.trn", "ridge_entry", 0}},
+        {"Open the goat path", "PathControl", {"goat_bar", 0}},
     }) && declared;
     lever->AfterLoad();
     // The goblin's round: on loading, a looping walk over three points near where it stands and

@@ -635,6 +635,7 @@ bool BuildDemoLocation(Location& location, std::string& error) {
     if (!AddDemoEvents(location, kLakeX + kLakeRadius + 40.0f, kWaterLevel, kLakeZ, error)) return false;
     if (!PlaceGateGuard(location, error)) return false;
     if (!PlaceBarrelYard(location, error)) return false;
+    if (!PlaceGoatPath(location, error)) return false;
 
     // The hours come last, once everything lit stands: each keeps the colours of all of it, so that
     // the hours' snapshots are of one size and blend into each other.

@@ -68,6 +68,10 @@ bool PlaceGateGuard(Location& location, std::string& error);
 // gate guard, last of all.
 inline constexpr float kDemoBarrelYardZ = -560.0f, kDemoBarrelYardStep = 26.0f, kDemoBarrelYardSide = 95.0f;
 bool PlaceBarrelYard(Location& location, std::string& error);
+// The goat path at the foot of the escarpment, a strict gateway up to the back of the ridge's shed
+// (demo_goat_path.cpp); placed after the gate guard.
+inline constexpr float kDemoGoatPathX = 240.0f, kDemoGoatPathZ = -640.0f;
+bool PlaceGoatPath(Location& location, std::string& error);
 
 // The map picture the fog of war lies over: 8 texels per cell, rows from low z, made from the terrain
 // itself: the ground types its layers show (the road and the beaches sand), its heights as shading

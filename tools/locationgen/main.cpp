@@ -18,6 +18,7 @@
 #include "foundation/math/fast_math.h"
 #include "foundation/files/file_stream.h"
 #include "foundation/math/random.h"
+#include "game/session/game_session.h"
 #include "mdl2_writer.h"
 #include "platform/path_resolver.h"
 #include "platform/render/null_backend.h"
@@ -60,6 +61,16 @@ bool WritePicture(const std::filesystem::path& path, int width, int height, cons
         stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
         return stream.status == 0;
     });
+}
+
+// The ridge names its models' materials by their sub-meshes' own material names, as the editor's
+// ModelsSaveMatNames does, so that its weathered sign keeps its paint whatever order the sign's
+// meshes come in.
+bool WriteWithMaterialNames(Location& location, const char* path) {
+    gameSession.saveMaterialNames = 1;
+    const bool written = location.Write(path, true);
+    gameSession.saveMaterialNames = 0;
+    return written;
 }
 
 int Generate(const std::filesystem::path& root) {
@@ -142,7 +153,7 @@ int Generate(const std::filesystem::path& root) {
         if (!BuildRidgeLocation(ridge, error)) {
             std::fprintf(stderr, "locationgen: %s: %s\n", kRidgeLocationPath, error.c_str());
             result = 1;
-        } else if (!ridge.Write(kRidgeLocationPath, true)) {
+        } else if (!WriteWithMaterialNames(ridge, kRidgeLocationPath)) {
             std::fprintf(stderr, "locationgen: %s cannot be written\n", kRidgeLocationPath);
             result = 1;
         } else {

@@ -203,6 +203,7 @@ bool BuildRidgeLocation(Location& location, std::string& error) {
     location.RebuildPaths();
     if (!AddRidgeEvents(location, 0.0f, location.TerrainHeightAt(0.0f, -200.0f), -200.0f, error)) return false;
     if (!PlaceRidgeRaiders(location, error)) return false;
+    if (!PlaceRidgeCampExtras(location, error)) return false;
     // The hours come last, once everything lit stands: their snapshots are then of one size and
     // blend into each other.
     AddRidgeTime(location, kRidgeDay);

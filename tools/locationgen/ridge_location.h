@@ -24,3 +24,6 @@ bool AddRidgeShowcase(Location& location, BehaviourManager& manager, std::string
 // The raiders camped west of the arrival point (ridge_raiders.cpp). False with a message when their
 // file cannot be read.
 bool PlaceRidgeRaiders(Location& location, std::string& error);
+// The shed's lamp, the water butt, the weathered sign and the track's waymarks (ridge_camp_extras.cpp),
+// placed after everything else. False with a message when the barrel's file cannot be read.
+bool PlaceRidgeCampExtras(Location& location, std::string& error);

@@ -10,6 +10,8 @@
 // item_ground.wav  16-bit mono, 22050 Hz: a 300 ms thud as an item lands.
 // step_ground1..3.wav, step_grass1..2.wav  16-bit mono, 22050 Hz: 150 ms footsteps, a thud under a
 //                  scuff; each number a little higher, grass softer and hissier.
+// step_concrete1..2.wav, step_metal1..2.wav  16-bit mono, 22050 Hz: 150 ms footsteps on the tower's
+//                  concrete floor and iron-shod deck: a hard, dry knock; a knock under a ringing plate.
 // alert_life.wav, alert_mana.wav, alert_mana_short.wav  16-bit mono, 22050 Hz: the hero's warnings
 //                  (config/config.txt's hpAlert, manaAlert, manaAlertShort): a heartbeat of two low
 //                  thumps in 800 ms, two soft high chimes in 600 ms, and a 150 ms falling blip.
@@ -123,6 +125,15 @@ double Step(int frame, int) {
     const double noise = std::sin(frame * 78.233) * 43758.5453;
     const double scuff = kHiss / 10.0 * std::exp(-t / 0.025) * (noise - std::floor(noise) - 0.5);
     return std::exp(-t / 0.04) * 0.6 * std::sin(2 * kPi * kPitch * t) + scuff;
+}
+
+// A footstep on an iron plate: a short knock under a ring of two tones that dies away more slowly.
+template <int kRing>
+double MetalStep(int frame, int) {
+    const double t = frame / 22050.0;
+    const double knock = std::exp(-t / 0.015) * 0.4 * std::sin(2 * kPi * 180 * t);
+    const double ring = std::exp(-t / 0.06) * 0.25 * (std::sin(2 * kPi * kRing * t) + std::sin(2 * kPi * kRing * 1.47 * t));
+    return knock + ring;
 }
 
 double Hum(int frame, int channel) {
@@ -331,6 +342,10 @@ int main(int argc, char** argv) {
         {"step_ground3.wav", 1, 22050, 16, 22050 * 15 / 100, Step<110, 4>},
         {"step_grass1.wav", 1, 22050, 16, 22050 * 15 / 100, Step<80, 8>},
         {"step_grass2.wav", 1, 22050, 16, 22050 * 15 / 100, Step<95, 8>},
+        {"step_concrete1.wav", 1, 22050, 16, 22050 * 15 / 100, Step<150, 2>},
+        {"step_concrete2.wav", 1, 22050, 16, 22050 * 15 / 100, Step<165, 2>},
+        {"step_metal1.wav", 1, 22050, 16, 22050 * 15 / 100, MetalStep<900>},
+        {"step_metal2.wav", 1, 22050, 16, 22050 * 15 / 100, MetalStep<1000>},
         {"alert_life.wav", 1, 22050, 16, 22050 * 8 / 10, AlertLife},
         {"alert_mana.wav", 1, 22050, 16, 22050 * 6 / 10, AlertMana},
         {"alert_mana_short.wav", 1, 22050, 16, 22050 * 15 / 100, AlertManaShort},

@@ -1,10 +1,12 @@
 // The rock is an icosahedron split once into 80 triangles, its corners pushed in and out by a fixed
 // pattern and its bottom flattened so it sits on the ground. Triangles facing up are moss, the rest
-// stone (textured by rock_stone.rds); normals are left to the importer, which smooths them.
+// stone (textured by rock_stone.rds). The rock brings its own normals (MeshNormals): each corner's is
+// the mean of the directions its triangles face, worked out here as the importer would.
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -78,6 +80,21 @@ std::string MakeDemoRock() {
         mesh.faces.insert(mesh.faces.end(), {3, t[0], t[1], t[2]});
         const float up = sphere.points[t[0]][1] + sphere.points[t[1]][1] + sphere.points[t[2]][1];
         mesh.faceMaterials.push_back(up > 1.6f ? 1 : 0);
+    }
+    // The smooth normals: the unit directions of the triangles summed at their corners, then made unit.
+    mesh.normals.assign(mesh.positions.size(), 0.0f);
+    for (const auto& t : sphere.triangles) {
+        const float* a = &mesh.positions[3 * size_t{t[0]}];
+        const float* b = &mesh.positions[3 * size_t{t[1]}];
+        const float* c = &mesh.positions[3 * size_t{t[2]}];
+        const Point u = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v = {c[0] - b[0], c[1] - b[1], c[2] - b[2]};
+        const Point n = Normalised({u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]});
+        for (const uint32_t corner : t)
+            for (size_t axis = 0; axis < 3; ++axis) mesh.normals[3 * size_t{corner} + axis] += n[axis];
+    }
+    for (size_t i = 0; i < mesh.normals.size(); i += 3) {
+        const Point n = Normalised({mesh.normals[i], mesh.normals[i + 1], mesh.normals[i + 2]});
+        std::copy(n.begin(), n.end(), mesh.normals.begin() + static_cast<std::ptrdiff_t>(i));
     }
     XMaterialDesc stone;
     stone.name = "Stone";

@@ -131,6 +131,19 @@ std::string MakeShedPlanksPicture() {
     return Picture(32, [](int x, int y) { return x % 8 == 7 ? 0xFF402A18u : (y % 16 == 0 ? 0xFF6A4A2Au : 0xFF86603Au); });
 }
 
+// The lantern's shutter is smoked glass: it darkens what lies behind it by its own colour, and its far
+// panes show through the near ones. Its flame glows: its colour is added over what lies behind, the
+// more of it the more the flame's alpha leaves room for.
+std::string MakeLanternShutterMaterials() {
+    return "// Smoked glass: what lies behind is multiplied by the glass's colour; seen from both sides.\r\n"
+           "lantern_shutter blendFunc zero src_color twosided\r\n";
+}
+
+std::string MakeLanternFlameMaterials() {
+    return "// A glow that adds its colour to what lies behind it.\r\n"
+           "lantern_flame blendFunc src_alpha_saturate one\r\n";
+}
+
 // The beacon's flame flickers through four frames of the torch's paint: deep orange to pale yellow.
 std::string MakeBeaconPaint0() { return MakeObjectsPaintWithFlame(0xFFE05010u, 0xFFFFB040u); }
 std::string MakeBeaconPaint1() { return MakeObjectsPaintWithFlame(0xFFF07018u, 0xFFFFD060u); }
@@ -145,6 +158,8 @@ const std::vector<DemoModel>& SceneryExtraDemoModels() {
         {"models/demo/scenery/lantern_post.mdl", MakeLanternPost},
         {"models/demo/scenery/lantern_shutter.mdl", MakeLanternShutter},
         {"models/demo/scenery/lantern_flame.mdl", MakeLanternFlame},
+        {"models/demo/scenery/lantern_shutter.mat", MakeLanternShutterMaterials},
+        {"models/demo/scenery/lantern_flame.mat", MakeLanternFlameMaterials},
         {"models/demo/scenery/shed_wall.mdl", MakeShedWall},
         {"models/demo/scenery/shed_wall_low.mdl", MakeShedWallLow},
         {"models/demo/scenery/sign_post.tga", MakeSignPostPicture},

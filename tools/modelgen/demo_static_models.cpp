@@ -238,13 +238,34 @@ std::string MarkerMaterials(const char* material) {
            " blendFunc src_alpha one_minus_src_alpha\r\n";
 }
 
-std::string MakeWaterMarkerMaterials() { return MarkerMaterials("water"); }
+// Markers blended their own way, each as the thing it marks would colour what lies behind it.
+std::string MarkerMaterials(const char* why, const char* material, const char* from, const char* to) {
+    return std::string("// A marker of the editor: ") + why + "\r\n" + material + " blendFunc " + from + " " + to + "\r\n";
+}
+
+std::string MakeWaterMarkerMaterials() {
+    return MarkerMaterials("water tints what lies under it by its blue, twice the product of the two colours.",
+                           "water", "dst_color", "src_color");
+}
 std::string MakePointMarkerMaterials() { return MarkerMaterials("point"); }
-std::string MakeFxMarkerMaterials() { return MarkerMaterials("fx"); }
-std::string MakeSoundMarkerMaterials() { return MarkerMaterials("glosnik"); }
-std::string MakeActiveBoxMaterials() { return MarkerMaterials("active_box"); }
+std::string MakeFxMarkerMaterials() {
+    return MarkerMaterials("an effect glows: its colour is added the less the brighter what lies behind is, so "
+                           "it never burns out to white.",
+                           "fx", "one_minus_dst_color", "one");
+}
+std::string MakeSoundMarkerMaterials() {
+    return MarkerMaterials("a loudspeaker is a dark cut-out: it darkens what lies behind it by its colour.",
+                           "glosnik", "zero", "one_minus_src_color");
+}
+std::string MakeActiveBoxMaterials() {
+    return MarkerMaterials("blended by the alpha already drawn: over the drawn scene, whose alpha is whole, the "
+                           "box shows whole.",
+                           "active_box", "dst_alpha", "one_minus_dst_alpha");
+}
 std::string MakePathBoxMaterials() { return MarkerMaterials("path_box"); }
-std::string MakeLightMarkerMaterials() { return MarkerMaterials("light"); }
+std::string MakeLightMarkerMaterials() {
+    return MarkerMaterials("a light adds its colour to what lies behind it.", "light", "one", "one");
+}
 
 }  // namespace
 

@@ -2,13 +2,16 @@
 // demo_run.h): in the valley by the road, the sign board that keeps its face to the camera, the
 // beacon and a lantern whose shutter is closed by day; on the ridge, the shed whose walls hide
 // together when the camera looks at the hero through them, its door that stops the camera ahead of
-// it, and a lantern whose flame burns from dusk.
+// it, a lantern whose flame burns from dusk, a weathered sign and waymarks whose boards show no
+// arrow, and a water butt the pointer passes by.
 
 #include "game/demo_run.h"
 #include "game/demo_magic.h"
 
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <set>
 #include <string>
 #include <vector>
@@ -194,6 +197,15 @@ TEST_F(DemoSceneryExtraTest, TheCampsShedDoorSignBeaconAndLanternsAsTheCameraTur
         EXPECT_EQ(ridgeDay[kFlame], 0) << "the ridge's lantern burns in the day";
         EXPECT_GT(ridgeDay[kPlanks], 0) << "the shed's walls are not drawn";
         EXPECT_GT(ridgeDay[kDoor], 0) << "the shed's door is not drawn";
+        // The weathered sign by the arrival, its board painted blank by its own material's name, and
+        // the bare waymarks on the track: no arrow is painted anywhere on the ridge.
+        auto* oldSign = dynamic_cast<PlacedModel*>(Named("ridge_old_sign"));
+        ASSERT_NE(oldSign, nullptr) << "the ridge has no weathered sign";
+        Vec3 oldSignBoard = oldSign->GetWorldMatrix()->pos;
+        oldSignBoard.y += 50.0f;
+        EXPECT_TRUE(run.ScreenPointOf(oldSignBoard).has_value()) << "the weathered sign is not in the ridge's first view";
+        EXPECT_TRUE(oldSign->visibleInPass[0]) << "the weathered sign is not drawn";
+        EXPECT_EQ(ridgeDay[kBoard], 0) << "a painted arrow shows on the ridge: the weathered sign kept its paint";
 
         // The hero walks up to the door, and the camera is turned round him with the camera key held
         // until the eye looks at him through the shed.
@@ -220,6 +232,28 @@ TEST_F(DemoSceneryExtraTest, TheCampsShedDoorSignBeaconAndLanternsAsTheCameraTur
         EXPECT_TRUE(wallsHid) << "the shed's walls never hid together while the camera looked through them";
         EXPECT_TRUE(doorStayed) << "the door hid with the walls";
         EXPECT_TRUE(stoppedAhead) << "the camera went through the door rather than stop ahead of it";
+
+        // The water butt by the shed: a barrel half as large again as the pass's, switched off, so the
+        // pointer resting on it finds nothing, as it finds the pass's barrel.
+        DynamicObject* butt = nullptr;
+        DynamicObject* barrel = nullptr;
+        for (DynamicObject* object : Here()->dynamicObjects->objects)
+            if (object->definitionName == "barrel") (object->disabled ? butt : barrel) = object;
+        ASSERT_TRUE(butt && barrel) << "the ridge lacks its water butt or the pass's barrel";
+        float buttLow = 0, buttHigh = 0, barrelLow = 0, barrelHigh = 0;
+        butt->VerticalExtent(buttLow, buttHigh);
+        barrel->VerticalExtent(barrelLow, barrelHigh);
+        EXPECT_NEAR((buttHigh - buttLow) / (barrelHigh - barrelLow), 1.5f, 0.1f) << "the water butt is not half as large again";
+        std::optional<std::pair<int, int>> buttShown;
+        Hold(run, "eleft", [&] {
+            run.Frame();
+            buttShown = run.ScreenPointOf(Vec3{butt->position.x, butt->position.y + 30.0f, butt->position.z});
+            return buttShown.has_value();
+        }, 150);
+        ASSERT_TRUE(buttShown.has_value()) << "the water butt never came into view";
+        run.MoveTo(buttShown->first, buttShown->second, 3);
+        EXPECT_TRUE(butt->visibleInPass[0]) << "the water butt is not drawn";
+        EXPECT_NE(Here()->cursorObject.Get(), static_cast<GameObject*>(butt)) << "the pointer finds the switched-off water butt";
 
         // Dusk, typed into the console.
         run.Strike("tab", 1);

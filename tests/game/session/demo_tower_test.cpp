@@ -1,7 +1,8 @@
 // The crate tower's storeys as a player meets them in the demo (the whole program, headless, by the
 // pointer, demo_run.h): stepping in under the deck, the upper storey fades away over the hero and the
 // ground storey's floor picture shows; stepping out brings it back; the stair takes the hero up onto
-// the deck, where he stands a storey higher on its boards with everything shown.
+// the deck, where he stands a storey higher on its boards with everything shown. His steps knock on
+// the ground storey's concrete floor and ring on the deck's iron-shod boards.
 
 #include "game/demo_run.h"
 #include "game/demo_magic.h"
@@ -10,11 +11,15 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "level/level_object_manager.h"
 #include "models/objects/level_object.h"
+#include "sound/location_sounds.h"
+#include "sound/sound3d_source.h"
 #include "support/draw_recorder.h"
 #include "support/temp_folder.h"
 
@@ -60,6 +65,38 @@ bool ClickFirst(DemoRun& run, const std::vector<Vec3>& places, const std::functi
     return false;
 }
 
+// The footstep samples begun at the hero since the last look: new sound sources of a step's sample
+// where he stands, by file name ("step_metal1.wav").
+struct StepsHeard {
+    int32_t lastId = 0;
+    std::set<std::string> samples;
+
+    void Listen() {
+        const LocationSounds& sounds = Here()->sounds;
+        for (int32_t i = 0; i < sounds.sources.count; ++i) {
+            const Sound3DSource* source = sounds.sources[i];
+            if (source->id <= lastId) continue;
+            const float dx = source->position.x - Hero()->position.x, dz = source->position.z - Hero()->position.z;
+            const size_t name = source->name.find("\\step_");
+            if (name != std::string::npos && dx * dx + dz * dz < 30.0f * 30.0f) samples.insert(source->name.substr(name + 1));
+        }
+        lastId = std::max(lastId, sounds.idCounter);
+    }
+    // Forgets what was heard, from now on.
+    void Restart() {
+        Listen();
+        samples.clear();
+    }
+    bool Heard(const std::string& prefix) const {
+        return std::any_of(samples.begin(), samples.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
+    }
+    std::string All() const {
+        std::string all;
+        for (const std::string& s : samples) all += " " + s;
+        return all.empty() ? " none" : all;
+    }
+};
+
 class DemoTowerTest : public demo_run::DemoTest {
 protected:
     DemoTowerTest() : DemoTest("veltor_demo_tower") {}
@@ -90,9 +127,17 @@ TEST_F(DemoTowerTest, TheUpperStoreyOpensOverTheHeroAndTheStairTakesHimOntoTheDe
         std::vector<Vec3> inside;
         for (const float z : {60.0f, 50.0f, 40.0f, 30.0f, 20.0f})
             for (const float x : {0.0f, 10.0f, -10.0f}) inside.push_back({foot.x + x, foot.y + 3.0f, foot.z + z});
+        StepsHeard steps;
+        steps.Restart();
         ASSERT_TRUE(ClickFirst(run, inside, [] { return Here()->levelObjects->pickedAreaObject == nullptr; }))
             << "no place inside the doorway can be clicked past the deck";
-        ASSERT_TRUE(run.FramesUntil([] { return (Hero()->actionState & Actor::kActionIdle) != 0; }, 600));
+        ASSERT_TRUE(run.FramesUntil(
+            [&] {
+                steps.Listen();
+                return (Hero()->actionState & Actor::kActionIdle) != 0;
+            },
+            600));
+        EXPECT_TRUE(steps.Heard("step_concrete")) << "no step knocked on the concrete floor; heard:" << steps.All();
         EXPECT_LT(Hero()->position.z, foot.z + 75.0f) << "the hero did not step in under the deck";
         EXPECT_LT(Hero()->position.y, foot.y + 20.0f) << "the hero inside stands on no ground floor";
         run.Frames(30);
@@ -129,6 +174,29 @@ TEST_F(DemoTowerTest, TheUpperStoreyOpensOverTheHeroAndTheStairTakesHimOntoTheDe
         EXPECT_LT(std::fabs(Hero()->position.z - foot.z), 80.0f) << "the hero stands off the deck";
         run.Frames(30);
         EXPECT_GT(NextFrameOf(run, boards).opaque, 0) << "the deck the hero stands on is not drawn";
+
+        // Across the deck to its far side: his steps ring on its iron-shod boards.
+        const float startZ = Hero()->position.z;
+        std::vector<Vec3> farSide;
+        for (const float z : {40.0f, 30.0f, 20.0f})
+            for (const float x : {0.0f, 20.0f, -20.0f}) farSide.push_back({foot.x + x, foot.y + 105.0f, foot.z + z});
+        steps.Restart();
+        ASSERT_TRUE(ClickFirst(run, farSide, [&] {
+            const LevelObjectManager& objects = *Here()->levelObjects;
+            return objects.pickedAreaObject && objects.pickedAreaPoint.y > foot.y + 95.0f;
+        })) << "the pointer finds no far side of the deck";
+        ASSERT_TRUE(run.FramesUntil([] { return (Hero()->actionState & Actor::kActionIdle) == 0; }, 60))
+            << "the hero does not set off across the deck";
+        ASSERT_TRUE(run.FramesUntil(
+            [&] {
+                steps.Listen();
+                return (Hero()->actionState & Actor::kActionIdle) != 0;
+            },
+            900));
+        EXPECT_GT(Hero()->position.z - startZ, 40.0f) << "the hero did not cross the deck";
+        EXPECT_GT(Hero()->position.y, foot.y + 95.0f) << "the hero left the deck";
+        EXPECT_TRUE(steps.Heard("step_metal")) << "no step rang on the deck; heard on it:" << steps.All();
+        EXPECT_FALSE(steps.Heard("step_concrete")) << "steps on the deck knock as on the floor below";
     });
     demo_run::nullBackendMaker = nullptr;
 }
