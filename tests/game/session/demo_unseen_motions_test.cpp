@@ -426,7 +426,6 @@ TEST_F(DemoUnseenMotionsTest, WornGearTrailsRecoilsHitsAndTheRebukingHold) {
                 60 * 30);
             EXPECT_TRUE(shadow) << "the torch casts no shadow";
         }
-        std::printf("motions: %s\n", seen().c_str());
     });
 }
 
