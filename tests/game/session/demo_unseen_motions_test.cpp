@@ -46,7 +46,10 @@
 #include "models/skeletal/skeletal_model_instance.h"
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"
+#include "gui/widgets/gui_image.h"
+#include "gui/widgets/gui_memo.h"
 #include "screens/widgets/gui_dynamic.h"
+#include "screens/windows/item_combination.h"
 #include "support/temp_folder.h"
 #include "world/location/location.h"
 
@@ -425,6 +428,46 @@ TEST_F(DemoUnseenMotionsTest, WornGearTrailsRecoilsHitsAndTheRebukingHold) {
                 },
                 60 * 30);
             EXPECT_TRUE(shadow) << "the torch casts no shadow";
+        }
+
+        {
+            SCOPED_TRACE("a combination that costs durability shows the loss mark");
+            // A second sword taken up; in the combination window (I, then its button) the wielded
+            // sword goes up as the main item and the second among the sacrificed ones.
+            Item* second = LaidAndTaken(run, "data\\items\\weapons\\sword.weapon");
+            ASSERT_NE(second, nullptr);
+            const auto cellOf = [](const Item* item) -> const GUIObject* {
+                const GUIDynamic* cell = item ? item->guiObject : nullptr;
+                return cell && cell->ownerWindow && cell->ownerWindow->visible && cell->right > cell->left ? cell : nullptr;
+            };
+            const auto clickOn = [&](const GUIObject& widget) {
+                run.Click((widget.left + widget.right) / 2, (widget.top + widget.bottom) / 2, 1, 1, 5);
+            };
+            run.Strike("i", 5);
+            ASSERT_TRUE(run.ClickWidget("inventory", "bComb")) << "I showed no equipment window";
+            auto* comb = dynamic_cast<GUIItemComb*>(guiManager.FindVisibleWindow("itemComb"));
+            ASSERT_TRUE(comb && comb->pMainItem && comb->pModItems) << "the combination button showed no combination window";
+            for (const auto& [item, place] : {std::pair<Item*, GUIObject*>{sword, comb->pMainItem}, {second, comb->pModItems}}) {
+                const GUIObject* cell = cellOf(item);
+                ASSERT_NE(cell, nullptr) << "the equipment window does not show a sword";
+                clickOn(*cell);
+                clickOn(*place);
+            }
+            ASSERT_EQ(comb->pMainItem->GetItem(0), sword) << "the wielded sword is not the main item";
+            ASSERT_NE(comb->mDescr, nullptr);
+            const GUIImage* loss = nullptr;
+            std::string marks;
+            for (const MemoLine& line : comb->mDescr->lines)
+                if (line.image && line.image->texture) {
+                    marks += line.image->name + " ";
+                    if (line.image->name == "-") loss = line.image;
+                }
+            ASSERT_NE(loss, nullptr) << "no line of the preview carries the loss mark; marks: " << marks;
+            ASSERT_NE(loss->texture->handle, 0);
+            const uint32_t drawnAs = renderDevice->BackendTexture(loss->texture->handle);
+            const std::vector<Drawn> draws = NextFrame(run);
+            EXPECT_TRUE(std::any_of(draws.begin(), draws.end(), [&](const Drawn& d) { return d.texture == drawnAs; }))
+                << "the loss mark is not drawn";
         }
     });
 }
