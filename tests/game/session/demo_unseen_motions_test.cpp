@@ -1,11 +1,11 @@
-// What a fight shows on the figures, in one game of Velt (the whole program, headless, driven by
+// What fights show on the figures, in one game of Velt (the whole program, headless, driven by
 // clicks, keys and typed console lines, demo_run.h): the guardian's face on the HUD; a helmet and a
-// leather cuirass taken up by clicks and put on in the equipment window hang at his head and body
-// and are drawn there; the road sword's blade leaves a trail while it swings and none after; a
-// goblin struck hard while it stands reels ("hit"), and one that fights steps back ("walk-back"); a
-// sword that knocks back pushes the struck a short way ("recoil-down") and the swirl throws them up
-// ("recoil-up"), landing in a heap ("recoil-collapse"); the rebuking blow leaves its violet hold on
-// the struck; the road's torch casts its shadow.
+// leather cuirass taken up by clicks and put on in the equipment window hang by their chuck at his
+// head and body bones and are drawn there; a knocking sword's blade leaves a trail while it swings
+// and none after, and its blows push the struck a short way ("recoil-down"); with the shake chosen,
+// blows throw the foes around up ("recoil-up") to land in a heap ("recoil-collapse"), and a foe
+// steps back ("walk-back"); the rebuking blow leaves its violet haze drawn over the struck; the
+// road's torch casts its shadow; a combination that costs durability shows the memo's loss mark.
 
 #include "game/demo_run.h"
 #include "game/demo_magic.h"
@@ -223,7 +223,7 @@ protected:
     }
 };
 
-TEST_F(DemoUnseenMotionsTest, WornGearTrailsRecoilsHitsAndTheRebukingHold) {
+TEST_F(DemoUnseenMotionsTest, WornGearTrailsRecoilsTheHoldTheTorchsShadowAndTheLossMark) {
     demo_run::extraSwitches = {"-cheat"};
     demo_run::nullBackendMaker = MakeRecorder;
     RunApart(home_.path / "run", [](DemoRun& run) {
