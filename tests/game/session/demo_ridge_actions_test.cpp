@@ -4,7 +4,8 @@
 // holds at half, where the volley stops (the HUD shows it so after the scene); when the scene is over
 // the bolts are gone. Then, as a player does it: the HUD's portal button, pressed, leaves the hero on
 // the ridge (the storm bars the way home); the compass opens the map, on which the far end of the
-// track now shows explored; a walk to the spring heals the hero faster than his own mending; and the
+// track now shows explored; a walk to the spring heals the hero faster than his own mending, and once
+// he has left it, it heals him no more; and the
 // woken shrine, clicked, takes his med kit (the HUD's potion count falls) and leads home.
 
 #include <gtest/gtest.h>
@@ -195,6 +196,14 @@ TEST_F(DemoRidgeActionsTest, TheScenesStormHoldsTheHeroBarsHisWayHomeAndTheSprin
         run.Frames(90);
         EXPECT_GT(HudNumber("hpValue") - atSpring, ownMending + 5) << "the spring does not heal the hero";
         EXPECT_EQ(HudNumber("potions"), potions) << "the hero drank a potion";
+        // Left, the spring dries: back at it, his life rises no faster than his own mending.
+        ASSERT_TRUE(WalkToward(run, -90.0f, -20.0f, 25.0f, 30 * 30)) << "the hero never left the spring";
+        ASSERT_TRUE(WalkToward(run, -90.0f, -120.0f, 25.0f, 30 * 30)) << "the hero never came back to the spring";
+        run.Frames(5);
+        const int backAtSpring = HudNumber("hpValue");
+        ASSERT_LT(backAtSpring + ownMending + 5, static_cast<int>(hero->maxHitPoints)) << "the hero came back whole";
+        run.Frames(90);
+        EXPECT_LE(HudNumber("hpValue") - backAtSpring, ownMending + 2) << "the spring still heals after the hero left it";
 
         // The woken shrine, used by clicks, takes a med kit and leads home.
         LevelObject* shrine = Here()->levelObjects->FindByName("ridge_shrine", 0);
