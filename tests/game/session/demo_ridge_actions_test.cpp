@@ -4,12 +4,15 @@
 // holds at half, where the volley stops (the HUD shows it so after the scene); when the scene is over
 // the bolts are gone. Then, as a player does it: the HUD's portal button, pressed, leaves the hero on
 // the ridge (the storm bars the way home); the compass opens the map, on which the far end of the
-// track now shows explored; a walk to the spring heals the hero faster than his own mending; and the
-// woken shrine, clicked, takes his med kit (the HUD's potion count falls) and leads home.
+// track now shows explored; a walk to the spring heals the hero faster than his own mending, and once
+// he has left it, it heals him no more; a fireball cast by the right button at the ground inside the
+// shed bursts on its door; and the woken shrine, clicked, takes his med kit (the HUD's potion count
+// falls) and leads home.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "app/textures/load_pending_textures.h"
 #include "app/textures/texture_manager.h"
 #include "characters/actor/actor.h"
+#include "game/demo_magic.h"
 #include "game/demo_run.h"
 #include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
@@ -25,6 +29,7 @@
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "magic/missiles/missile.h"
+#include "models/placed/placed_model.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render/render_device.h"
 #include "screens/windows/gui_info.h"
@@ -63,6 +68,13 @@ int ArrowsFlying() {
     for (DynamicObject* object : Here()->dynamicObjects->objects)
         if (Missile* missile = AsMissile(object); missile && missile->fileName == "arrow.missile") ++count;
     return count;
+}
+
+// The fireball the hero has in flight (the ball, which carries the spell's hit); null when none flies.
+Missile* FlyingFireball() {
+    for (DynamicObject* object : Here()->dynamicObjects->objects)
+        if (auto* missile = AsMissile(object); missile && missile->baseName == "fireball" && missile->hitCallback) return missile;
+    return nullptr;
 }
 
 // The draws of the frame just drawn made with the picture.
@@ -195,6 +207,58 @@ TEST_F(DemoRidgeActionsTest, TheScenesStormHoldsTheHeroBarsHisWayHomeAndTheSprin
         run.Frames(90);
         EXPECT_GT(HudNumber("hpValue") - atSpring, ownMending + 5) << "the spring does not heal the hero";
         EXPECT_EQ(HudNumber("potions"), potions) << "the hero drank a potion";
+        // Left, the spring dries: back at it, his life rises no faster than his own mending.
+        ASSERT_TRUE(WalkToward(run, -90.0f, -20.0f, 25.0f, 30 * 30)) << "the hero never left the spring";
+        ASSERT_TRUE(WalkToward(run, -90.0f, -120.0f, 25.0f, 30 * 30)) << "the hero never came back to the spring";
+        run.Frames(5);
+        const int backAtSpring = HudNumber("hpValue");
+        ASSERT_LT(backAtSpring + ownMending + 5, static_cast<int>(hero->maxHitPoints)) << "the hero came back whole";
+        run.Frames(90);
+        EXPECT_LE(HudNumber("hpValue") - backAtSpring, ownMending + 2) << "the spring still heals after the hero left it";
+
+        // The shed's door stops a fireball cast at the ground behind it, inside the shed: the hero stands
+        // aslant before the door as the camera sees it, so that the ground behind shows beside the door.
+        auto* door = dynamic_cast<PlacedModel*>(Here()->levelObjects->FindByName("shed_door", 0));
+        ASSERT_NE(door, nullptr);
+        Vec3 low, high;
+        Mat34 placing;
+        ASSERT_TRUE(door->GetBoundingBox(low, high, placing));
+        Vec3 doorAt{(low.x + high.x) / 2, (low.y + high.y) / 2, (low.z + high.z) / 2};
+        placing.Transform(&doorAt);
+        const Vec3 eye = Here()->camera.Eye();
+        float sideX = -(hero->position.z - eye.z), sideZ = hero->position.x - eye.x;
+        const float side = std::hypot(sideX, sideZ);
+        ASSERT_GT(side, 1.0f);
+        sideX /= side;
+        sideZ /= side;
+        if (sideX < 0.0f) sideX = -sideX, sideZ = -sideZ;  // the flight goes east, into the shed
+        ASSERT_TRUE(WalkToward(run, doorAt.x - sideX * 90.0f, doorAt.z - sideZ * 90.0f, 12.0f, 60 * 30))
+            << "the hero never came before the shed's door; he stands at " << hero->position.x << " " << hero->position.z
+            << ", the door at " << doorAt.x << " " << doorAt.z;
+        ASSERT_TRUE(run.FramesUntil([&] { return (hero->actionState & Actor::kActionIdle) != 0; }, 90));
+        const float inX = doorAt.x + sideX * 60.0f, inZ = doorAt.z + sideZ * 60.0f;
+        const Vec3 inside{inX, Here()->TerrainHeightAt(inX, inZ), inZ};
+        ASSERT_NE(demo_run::ChooseInMagicBook(run, "data\\magic\\spell_fireball.spell"), nullptr);
+        hero->mana = hero->maxMana;
+        run.FramesUntil([&] { return !(hero->actionState & Actor::kActionCasting); }, 90);
+        Missile* ball = nullptr;
+        for (int tries = 0; tries < 5 && !ball; ++tries) {
+            ASSERT_TRUE(demo_run::RightClick(run, inside)) << "the ground inside the shed does not show";
+            ASSERT_LT(std::hypot(Here()->cursorPoint.x - inX, Here()->cursorPoint.z - inZ), 15.0f)
+                << "the pointer rests on the shed, not on the ground inside it";
+            run.FramesUntil([&] { return (ball = FlyingFireball()) != nullptr; }, 60);
+        }
+        ASSERT_NE(ball, nullptr) << "the right click inside the shed cast no fireball";
+        Vec3 last = ball->position;
+        run.FramesUntil(
+            [&] {
+                Missile* flying = FlyingFireball();
+                if (flying) last = flying->position;
+                return !flying;
+            },
+            150);
+        EXPECT_LT(std::hypot(last.x - doorAt.x, last.z - doorAt.z), 30.0f)
+            << "the fireball ended at (" << last.x << ", " << last.z << "), not at the door at (" << doorAt.x << ", " << doorAt.z << ")";
 
         // The woken shrine, used by clicks, takes a med kit and leads home.
         LevelObject* shrine = Here()->levelObjects->FindByName("ridge_shrine", 0);

@@ -1,7 +1,8 @@
 // What the valley's things show as a player meets them (the whole program, headless, driven by the
 // mouse, demo_run.h): the goblin's name over its head while the pointer rests on it, a small tree that
-// shakes as the hero brushes past it, and a fireball cast with the right button at a crate of the
-// tower that bursts on the crate rather than fly through it.
+// shakes as the hero brushes past it, a fireball cast with the right button at a crate of the
+// tower that bursts on the crate rather than fly through it, another cast at the ground behind a tree
+// that bursts on the tree, and the guardian's name over its head once the HUD's button calls it.
 
 #include "game/demo_run.h"
 #include "game/demo_magic.h"
@@ -162,6 +163,64 @@ TEST_F(DemoWorldTouchesTest, NamesOverHeadsAShakenTreeAndAFireballStoppedByACrat
         EXPECT_EQ(FlyingFireball(), nullptr) << "the fireball flew on";
         EXPECT_LT(Across(last, crateAt), 45.0f) << "the fireball ended at (" << last.x << ", " << last.z
                                                 << "), not at the crate at (" << crateAt.x << ", " << crateAt.z << ")";
+
+        // The small tree west of the tower: a fireball cast at the ground behind it bursts on the tree
+        // (a tree that let missiles through would let it fly on to the ground beyond).
+        const std::vector<PlacedModel*> trees = PlacedOf("tree.model");
+        ASSERT_FALSE(trees.empty());
+        Vec3 treeAt;
+        trees.front()->GetWorldPosition(treeAt);
+        // The hero stands to its side as the camera sees it, so that the ground behind it shows beside it
+        // on the screen while the tree stands in the fireball's way.
+        const Vec3 eye = Here()->camera.Eye();
+        const float lookX = hero->position.x - eye.x, lookZ = hero->position.z - eye.z;
+        const float look = std::hypot(lookX, lookZ);
+        ASSERT_GT(look, 1.0f);
+        ASSERT_TRUE(WalkToward(run, treeAt.x - lookZ / look * 90.0f, treeAt.z + lookX / look * 90.0f, 8.0f, 1500))
+            << "the hero never came near the tree";
+        ASSERT_TRUE(run.FramesUntil([&] { return (hero->actionState & Actor::kActionIdle) != 0; }, 90));
+        const float awayX = treeAt.x - hero->position.x, awayZ = treeAt.z - hero->position.z;
+        const float away = std::hypot(awayX, awayZ);
+        ASSERT_GT(away, 60.0f);
+        const float behindX = treeAt.x + awayX / away * 60.0f, behindZ = treeAt.z + awayZ / away * 60.0f;
+        const Vec3 behind{behindX, Here()->TerrainHeightAt(behindX, behindZ), behindZ};
+        hero->mana = hero->maxMana;
+        run.FramesUntil([&] { return !(hero->actionState & Actor::kActionCasting); }, 90);
+        flew = false;
+        for (int tries = 0; tries < 5 && !flew; ++tries) {
+            ASSERT_TRUE(RightClick(run, behind)) << "the ground behind the tree does not show";
+            // The pointer finds the ground behind the tree, not the tree in the way on the screen.
+            ASSERT_LT(Across(Here()->cursorPoint, behind), 15.0f) << "the pointer rests on the tree";
+            flew = run.FramesUntil([&] { return FlyingFireball() != nullptr; }, 60);
+        }
+        ASSERT_TRUE(flew) << "the right click behind the tree cast no fireball";
+        run.FramesUntil(
+            [&] {
+                Missile* ball = FlyingFireball();
+                if (ball) last = ball->position;
+                return !ball;
+            },
+            150);
+        EXPECT_EQ(FlyingFireball(), nullptr) << "the fireball flew on";
+        EXPECT_LT(Across(last, treeAt), 25.0f) << "the fireball ended at (" << last.x << ", " << last.z
+                                               << "), not at the tree at (" << treeAt.x << ", " << treeAt.z << ")";
+
+        // The guardian, called by the HUD's helper button, comes to the hero; with the pointer on it, its
+        // name shows over its head, as the goblin's does.
+        ASSERT_EQ(hero->HelperState(0), Actor::kHelperKept) << "the guardian never joined the hero";
+        ASSERT_TRUE(run.ClickWidget("main", "helper0")) << "the HUD shows no helper button";
+        Actor* guardian = hero->helpers[0];
+        ASSERT_NE(guardian, nullptr);
+        ASSERT_TRUE(run.FramesUntil([&] { return Across(guardian->position, hero->position) < 100.0f; }, 30 * 30))
+            << "the called guardian never came to the hero";
+        ASSERT_TRUE(run.FramesUntil(
+            [&] {
+                if (const auto p = run.ScreenPointOf(Over(guardian))) run.MoveTo(p->first, p->second, 0);
+                return Here()->cursorObject.Get() == guardian;
+            },
+            60))
+            << "the pointer never rested on the guardian";
+        EXPECT_GT(NameDrawsOver(run, *guardian), 0) << "no name shows over the guardian the pointer rests on";
     });
 }
 

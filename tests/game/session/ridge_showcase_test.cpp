@@ -7,8 +7,9 @@
 // gone and the archer fallen, the info line, the woken shrine, and the storm's effects ended when
 // the scene is over; in the pictures drawn, the vapour rising from the vent by the arrival point,
 // the storm's cloud bank, grey light and snow flurry and the rain the tree's gust brings while the
-// scene plays, and the day's clear light it ends in. Then clicks use the woken shrine, which names the
-// sentry as the teller of the ridge's warning and becomes a portal home to the valley.
+// scene plays, and the day's clear light it ends in. Then clicks use the woken shrine, which names
+// the sentry as the teller of the ridge's warning and becomes a portal home to the valley; on the
+// way to it, past the bed where the scene lit embers, none burn on.
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,16 @@ int NextFrameDrawsOf(DemoRun& run, uint32_t picture) {
     return count;
 }
 
+// The draws of the frame just drawn made with the picture in the world within the embers' bed
+// (their point's x, -50, give or take their 40 of spread), short of the hero's side of the track,
+// where sparks of the same picture fly from blows.
+int EmbersDrawn(uint32_t picture) {
+    int count = 0;
+    for (const draw_recording::Drawn& draw : draw_recording::recorder->draws)
+        count += picture != 0 && draw.texture == picture && !draw.screen && draw.x > -88.0f && draw.x < -14.0f;
+    return count;
+}
+
 SlideShowWindow* ShownSlideShow() {
     for (GUIWindow* window : guiManager.visibleStack)
         if (auto* show = dynamic_cast<SlideShowWindow*>(window)) return show;
@@ -217,6 +228,13 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
         LoadPendingTextures();
         const uint32_t raindrop = renderDevice->BackendTexture(rainPicture->handle);
         ASSERT_NE(raindrop, 0u);
+        // So is the embers' picture: their fire bed burns only while the scene plays.
+        Texture* emberPicture = textureManager.GetTexture(0, "data\\fx\\demo\\spark");
+        ASSERT_NE(emberPicture, nullptr);
+        LoadPendingTextures();
+        const uint32_t ember = renderDevice->BackendTexture(emberPicture->handle);
+        ASSERT_NE(ember, 0u);
+        EXPECT_EQ(NextFrameDrawsOf(run, ember), 0) << "embers burn on the pass before the scene";
         EXPECT_GT(NextFrameDrawsOf(run, wisp), 3) << "no vapour rises by the arrival point";
         EXPECT_EQ(NextFrameDrawsOf(run, stormClouds), 0) << "the storm's clouds show before the scene";
         EXPECT_EQ(NextFrameDrawsOf(run, raindrop), 0) << "rain falls on the pass before the scene";
@@ -362,9 +380,12 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
         const std::string sentryName = sentry->RawName() ? sentry->RawName() : "";
         const Vec3 shrineAt = shrine->position;
         bool becamePortal = false;
+        int embersAfter = 0;  // drawn on the way to the shrine, which passes their bed
         ASSERT_TRUE(run.FramesUntil(
             [&] {
                 if (!OnTheRidge()) return Here() && Hero() && Here()->viewActive;
+                embersAfter += EmbersDrawn(ember);
+                draw_recording::recorder->draws.clear();
                 becamePortal = becamePortal || shrine->kind == kBoxPortal;
                 if (!Hero() || !(Hero()->actionState & Actor::kActionIdle) || Here()->heroFadeTimer != 0.0f) return false;
                 std::vector<Vec3> points;
@@ -375,6 +396,8 @@ TEST_F(RidgeShowcaseTest, WalkingUpThePassPlaysTheSceneThePlayerSeesAndHears) {
             1800))
             << "clicks on the shrine did not lead home";
         EXPECT_TRUE(becamePortal) << "the shrine did not become a portal";
+        EXPECT_EQ(embersAfter, 0) << "the embers burned on after the scene";
+        textureManager.ReleaseTexture(emberPicture);
         EXPECT_EQ(std::string(Here()->baseName), "demo") << "the shrine's portal did not lead to the valley";
         const Dialogue* warning = notesManager.FindAnyDialogue("ridge_warning");
         ASSERT_NE(warning, nullptr) << "the shrine gave the ridge's warning to nobody";
