@@ -27,7 +27,7 @@
 #include "support/temp_folder.h"
 #include "world/location/location.h"
 
-namespace {
+namespace demo_levels_play {
 
 using demo_run::BeginAGamePastTheIntro;
 using demo_run::DemoRun;
@@ -339,4 +339,4 @@ TEST_F(DemoLevelsTest, TheRidgesRaidersStandScaledToTheValleysFoes) {
     });
 }
 
-}  // namespace
+}  // namespace demo_levels_play
