@@ -56,7 +56,7 @@ protected:
         localStrings.Set("saveName", "Camp");
         for (const char* file : {"menu.txt", "options_page.txt", "input.GUIEditWnd", "msg.GUIMsg", "choose_hero.GUIChooseHero"})
             data.Write(std::string("data\\gui\\") + file, ShippedFile(std::string("gui/") + file));
-        for (const char* show : {"credits.img", "play.img"})
+        for (const char* show : {"credits.img", "play.img", "leave.img"})
             data.Write(std::string("data\\gui\\slides\\") + show, ShippedFile(std::string("gui/slides/") + show));
         data.Write("data\\gui\\keys.cfg", "(tmp data\\gui\\input.GUIEditWnd data\\gui\\msg.GUIMsg)"
                                             " (list data\\gui\\choose_hero.GUIChooseHero) (menu data\\gui\\menu.txt)");
