@@ -7,6 +7,7 @@
 #include "game/demo_run.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,8 @@ TEST_F(DemoFallenAuraTest, TheEndlessAuraOfAFallenGoblinGoesWithIt) {
     data.Replace("models/demo/worm/goblin.mdl", "(animation figure_die.raw [die]\n    (speed 1))",
                  "(animation figure_die.raw [die]\n    (speed 1)\n    (fx 0.05 data\\fx\\demo\\aura.glow))");
     data.Replace("actors/goblin.actor", "(hp 60)", "(hp 5)\n(removeTime 1 1)");
+    // Its balance row gives an enemy its hit points in place of the (hp) key: there too.
+    data.Replace("config/actors.txt", "goblin\tNORMAL\tGB 1\t55 65\t", "goblin\tNORMAL\tGB 1\t5\t");
     if (HasFatalFailure()) return;
     RunApart(home_.path / "run", [](DemoRun& run) {
         run.BeginQuickGame();
@@ -80,16 +83,34 @@ TEST_F(DemoFallenAuraTest, TheEndlessAuraOfAFallenGoblinGoesWithIt) {
         const WeakRef<Actor> kept = goblin;
 
         // Clicks on the goblin where the pointer rests on it (what lies behind it, the portal's box
-        // among them, is not clicked), or a step towards it, until the hero's blows fell it; the
-        // gateway's question, should a click reach the portal after all, is refused; the hero is kept on
-        // his feet meanwhile.
+        // among them, is not clicked), or, away from it, a step towards it on open ground, until the
+        // hero's blows fell it: a place where the pointer rests on a box is passed over, since a click
+        // on the portal's would take the hero away to the ridge. Beside it, where no click lands on it
+        // (at the corner of its round it stands in the lever's box), he waits for it to come out, as it
+        // does to claw him or to walk on its round; a long wait there ends with a step back from it.
+        // The gateway's question, should a click reach the portal after all, is refused; the hero is
+        // kept on his feet meanwhile.
+        int waited = 0;
         ASSERT_TRUE(run.FramesUntil(
             [&] {
                 if (!kept || kept->IsDead()) return true;
                 Hero()->SetHitPoints(Hero()->maxHitPoints);
                 if (guiManager.FindVisibleWindow("gateway")) run.Strike("esc", 5);
-                if ((Hero()->actionState & Actor::kActionIdle) && !demo_run::ClickWherePointedAt(run, kept) && kept)
-                    demo_run::StepTowards(run, kept->position);
+                if (!(Hero()->actionState & Actor::kActionIdle)) return false;
+                if (demo_run::ClickWherePointedAt(run, kept) || !kept) {
+                    waited = 0;
+                    return false;
+                }
+                const Vec3 from = Hero()->position, at = kept->position;
+                if (Hero()->DistanceTo(kept.Get()) > 40.0f) {
+                    waited = 0;
+                    demo_run::WalkToward(run, at.x, at.z, 40.0f, 1);
+                } else if (++waited > 90) {
+                    waited = 0;
+                    const float away = std::max(std::hypot(from.x - at.x, from.z - at.z), 1.0f);
+                    demo_run::WalkToward(run, from.x + (from.x - at.x) / away * 80.0f,
+                                         from.z + (from.z - at.z) / away * 80.0f, 20.0f, 1);
+                }
                 return false;
             },
             1500))
