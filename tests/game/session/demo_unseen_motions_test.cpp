@@ -185,10 +185,20 @@ std::vector<Actor*> LivingEnemies() {
     return found;
 }
 
-// Clicks on the nearest foe whenever the hero stands idle (stepping toward it while it is out of
-// view), frame after frame, until done() answers true; each frame is handed to watch first. A foe
-// at the lever or the portal, whose click is answered there, is passed over for a while.
-bool FightUntil(DemoRun& run, const std::function<void()>& watch, const std::function<bool()>& done, int frames) {
+// The nearest of the foes to the hero.
+Actor* Nearest(const std::vector<Actor*>& foes) {
+    Actor* nearest = nullptr;
+    for (Actor* foe : foes)
+        if (!nearest || Hero()->DistanceTo(foe) < Hero()->DistanceTo(nearest)) nearest = foe;
+    return nearest;
+}
+
+// Clicks on a foe (the nearest, or the one choose picks) whenever the hero stands idle (stepping
+// toward it while it is out of view), frame after frame, until done() answers true; each frame is
+// handed to watch first. A foe at the lever, the portal or the trader, whose click is answered
+// there, is passed over for a while.
+bool FightUntil(DemoRun& run, const std::function<void()>& watch, const std::function<bool()>& done, int frames,
+                const std::function<Actor*(const std::vector<Actor*>&)>& choose = Nearest) {
     std::map<int32_t, int> passedOver;
     int32_t lastFoe = 0;
     Actor* hero = Hero();
@@ -200,12 +210,18 @@ bool FightUntil(DemoRun& run, const std::function<void()>& watch, const std::fun
                 run.Strike("esc", 5);
                 passedOver[lastFoe] = run.frames + 300;
             }
-            hero->SetHitPoints(hero->maxHitPoints);
-            Actor* foe = nullptr;
-            for (Actor* actor : LivingEnemies()) {
-                if (passedOver.count(actor->id) && passedOver[actor->id] > run.frames) continue;
-                if (!foe || hero->DistanceTo(actor) < hero->DistanceTo(foe)) foe = actor;
+            // A click on a foe beside the trader may find him instead: his talk is closed by a click
+            // outside it (his words, then his topics).
+            if (guiManager.FindVisibleWindow("dialog_view") || guiManager.FindVisibleWindow("actor_list")) {
+                run.Click(600, 30, 1, 1, 10);
+                passedOver[lastFoe] = run.frames + 300;
+                return false;
             }
+            hero->SetHitPoints(hero->maxHitPoints);
+            std::vector<Actor*> foes;
+            for (Actor* actor : LivingEnemies())
+                if (!passedOver.count(actor->id) || passedOver[actor->id] <= run.frames) foes.push_back(actor);
+            Actor* foe = foes.empty() ? nullptr : choose(foes);
             if (!foe || !(hero->actionState & Actor::kActionIdle)) return false;
             lastFoe = foe->id;
             if (!run.ClickWorld(Above(foe->position, 10.0f), 1)) StepOnTheGroundTowards(run, foe->position);
@@ -362,10 +378,26 @@ TEST_F(DemoUnseenMotionsTest, WornGearTrailsRecoilsTheHoldTheTorchsShadowAndTheL
             Skill* shake = demo_run::ChooseInSkillWindow(run, "shake");
             ASSERT_NE(shake, nullptr);
             ASSERT_EQ(hero->activeSkills[shake->group], shake) << "a click on the shake did not choose it";
+            // The shake throws the foes around the struck one, not the struck one, and only those
+            // that can be thrown (the brawler and the brute stand their ground): with one of them
+            // within its reach of the hero he strikes another foe; else he goes for the nearest of
+            // them, who then fights him at close quarters.
+            const auto throwable = [](const Actor* foe) { return foe->canRecoil != 0; };
+            constexpr float kShakeReach = 70.0f;  // short of the 75 its first level reaches
             FightUntil(
                 run, watchFoes,
                 [&] { return playedBySome("recoil-up") && playedBySome("recoil-collapse") && playedBySome("walk-back"); },
-                60 * 60);
+                60 * 60, [&](const std::vector<Actor*>& foes) {
+                    std::vector<Actor*> inReach, besideOne, drawn;
+                    for (Actor* foe : foes)
+                        if (throwable(foe) && hero->DistanceTo(foe) < kShakeReach) inReach.push_back(foe);
+                    for (Actor* foe : foes) {
+                        if (std::any_of(inReach.begin(), inReach.end(), [&](const Actor* one) { return one != foe; }))
+                            besideOne.push_back(foe);
+                        if (throwable(foe)) drawn.push_back(foe);
+                    }
+                    return Nearest(!besideOne.empty() ? besideOne : !drawn.empty() ? drawn : foes);
+                });
             EXPECT_TRUE(playedBySome("recoil-up")) << "no foe was thrown up; seen " << seen();
             EXPECT_TRUE(playedBySome("recoil-collapse")) << "no thrown foe landed; seen " << seen();
             EXPECT_TRUE(playedBySome("walk-back")) << "no foe stepped back; seen " << seen();
