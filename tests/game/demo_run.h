@@ -713,6 +713,18 @@ inline bool StepTowards(DemoRun& run, const Vec3& to) {
     return run.ClickWorld({hero->position.x + dx * step, hero->position.y, hero->position.z + dz * step}, 3);
 }
 
+// The same step, clicked on the ground at the point's own height rather than the hero's, for ground
+// that rises or falls between them.
+inline void StepOnTheGroundTowards(DemoRun& run, const Vec3& to) {
+    Actor* hero = Hero();
+    const float dx = to.x - hero->position.x, dz = to.z - hero->position.z;
+    const float distance = std::max(std::hypot(dx, dz), 1.0f);
+    const float step = std::min(distance, 60.0f) / distance;
+    Vec3 at = {hero->position.x + dx * step, 0, hero->position.z + dz * step};
+    at.y = Here()->GroundHeightAt(at.x, at.z);
+    run.ClickWorld(at, 3);
+}
+
 // Whether a placed sound or a voice whose file name holds that text has one of OpenAL's voices (a
 // person near it hears it).
 inline bool SoundHeard(const std::string& file) {

@@ -36,6 +36,7 @@ namespace {
 namespace demo_figure_motions {
 
 using demo_run::DemoRun;
+using demo_run::StepOnTheGroundTowards;
 using demo_run::Playing;
 using demo_run::NearestOf;
 using demo_run::Here;
@@ -57,17 +58,6 @@ std::vector<Item*> LyingItems(const std::string& definition) {
         if (auto* item = dynamic_cast<Item*>(object); item && item->definitionPath.find(definition) != std::string::npos)
             found.push_back(item);
     return found;
-}
-
-// A click on the ground (at its own height) a step from the hero towards the point.
-void StepOnTheGroundTowards(DemoRun& run, const Vec3& to) {
-    Actor* hero = Hero();
-    const float dx = to.x - hero->position.x, dz = to.z - hero->position.z;
-    const float distance = std::max(std::hypot(dx, dz), 1.0f);
-    const float step = std::min(distance, 60.0f) / distance;
-    Vec3 at = {hero->position.x + dx * step, 0, hero->position.z + dz * step};
-    at.y = Here()->GroundHeightAt(at.x, at.z);
-    run.ClickWorld(at, 3);
 }
 
 // The hero clicks the item where it lies (walking towards it while it is off the screen) until

@@ -61,6 +61,7 @@ using demo_run::Here;
 using demo_run::Hero;
 using demo_run::Playing;
 using demo_run::RunApart;
+using demo_run::StepOnTheGroundTowards;
 
 // Each draw of a frame: its kind, counts, picture, where its world matrix puts the model's origin,
 // and (for a strip drawn in world space) the places of its vertices.
@@ -134,17 +135,6 @@ void ConsoleLine(DemoRun& run, const std::string& line) {
     ASSERT_EQ(console->state, Console::Open) << "Tab did not open the console";
     run.Type(line, 1);
     run.Return(2);
-}
-
-// A click on the ground (at its own height) a step from the hero towards the point.
-void StepOnTheGroundTowards(DemoRun& run, const Vec3& to) {
-    Actor* hero = Hero();
-    const float dx = to.x - hero->position.x, dz = to.z - hero->position.z;
-    const float distance = std::max(std::hypot(dx, dz), 1.0f);
-    const float step = std::min(distance, 60.0f) / distance;
-    Vec3 at = {hero->position.x + dx * step, 0, hero->position.z + dz * step};
-    at.y = Here()->GroundHeightAt(at.x, at.z);
-    run.ClickWorld(at, 3);
 }
 
 // An item of the definition laid on the ground beside the hero, and taken up by clicks on it.

@@ -39,6 +39,7 @@ using demo_run::CastUntil;
 using demo_run::ChooseInMagicBook;
 using demo_run::DemoRun;
 using demo_run::Here;
+using demo_run::StepOnTheGroundTowards;
 using demo_run::Hero;
 using demo_run::Over;
 using demo_run::Playing;
@@ -97,17 +98,6 @@ std::vector<Kind*> AllOf() {
     for (DynamicObject* object : Here()->dynamicObjects->objects)
         if (auto* kind = dynamic_cast<Kind*>(object)) found.push_back(kind);
     return found;
-}
-
-// A click on the ground a step from the hero towards the point.
-void StepOnTheGroundTowards(DemoRun& run, const Vec3& to) {
-    Actor* hero = Hero();
-    const float dx = to.x - hero->position.x, dz = to.z - hero->position.z;
-    const float distance = std::max(std::hypot(dx, dz), 1.0f);
-    const float step = std::min(distance, 60.0f) / distance;
-    Vec3 at = {hero->position.x + dx * step, 0, hero->position.z + dz * step};
-    at.y = Here()->GroundHeightAt(at.x, at.z);
-    run.ClickWorld(at, 3);
 }
 
 // A line typed into the console (Tab opens it with "-cheat") and run with Enter.
